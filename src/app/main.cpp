@@ -1,0 +1,50 @@
+#include "play_cue.h"
+#include "services.h"
+#include "window_registry.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+// Qt reports a missing display with several warnings and then aborts with a core dump; a
+// child's parent deserves one clear line and a plain exit instead.
+void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) return;
+    if (message.contains(QLatin1String("platform plugin"))) {
+        std::fputs("globetrek: no graphical display found; Globetrek needs a desktop "
+                   "(X11 or Wayland) to run\n", stderr);
+    } else {
+        std::fprintf(stderr, "globetrek: %s\n", qPrintable(message));
+    }
+    _exit(EXIT_FAILURE);
+}
+
+// Window positions only hold on X11, so on a Wayland desktop the program asks for XWayland.
+void PreferX11() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    PreferX11();
+    const QtMessageHandler standard = qInstallMessageHandler(StartupMessages);
+    QApplication application(argc, argv);
+    qInstallMessageHandler(standard);
+
+    QApplication::setQuitOnLastWindowClosed(false);  // the registry decides when the program ends
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
+
+    app::WindowRegistry registry;
+    screens::RegisterScreens(registry, {quiz::ClockSeededUniform, sound::PlayCue, sound::PrepareCue});
+    QObject::connect(&registry, &app::WindowRegistry::Ended, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    registry.Show(app::WindowId::frmHome);
+    return application.exec();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace app {
+
+// The program's four windows. Each exists at most once.
+enum class WindowId { frmHome, frmCapitals, frmSRight, frmAbout };
+inline constexpr std::array kAllWindows{WindowId::frmHome, WindowId::frmCapitals,
+                                        WindowId::frmSRight, WindowId::frmAbout};
+
+// The only place that creates and destroys windows, and the judge of when the program ends.
+//
+// Show builds a window from its factory (whose constructor runs the load handler, inside the
+// caller) and displays it modeless and active; a loaded window is only brought to the front.
+// Unload destroys a window with its controls and timers, and may be called from the window's
+// own handler. End closes everything at once. After a handler has returned with no window
+// loaded, the program ends; that check is queued, so a handler may unload its own window and
+// then show another without ending the program in between.
+class WindowRegistry : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<std::unique_ptr<QWidget>(WindowRegistry&)>;
+
+    void SetFactory(WindowId id, Factory factory);
+
+    QWidget* Show(WindowId id);
+    void Unload(WindowId id);
+    void End();
+
+    bool IsLoaded(WindowId id) const;
+    QWidget* Window(WindowId id) const;
+    bool HasEnded() const { return ended_; }
+
+    // Called by a window when it is closed through its frame.
+    void ClosedByFrame(WindowId id) { Unload(id); }
+
+signals:
+    // Emitted once, when the program must end; main() leaves the event loop on it.
+    void Ended();
+
+private:
+    void Discard(QWidget* window);
+    void CheckLastWindow();
+
+    std::array<Factory, kAllWindows.size()> factories_;
+    std::array<QPointer<QWidget>, kAllWindows.size()> windows_;
+    bool ended_ = false;
+    bool checkQueued_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "question_bank.h"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quiz {
+
+// Colours as the quiz stores them: 0x00BBGGRR.
+enum class Colour : std::uint32_t {
+    Blue = 0xFF0000,    // a panel waiting for an answer
+    Purple = 0xC000C0,  // marks the correct panel after an answer
+};
+
+// ---- Inputs: the three things that can happen to a game --------------------------------------
+struct GameStart {};
+struct Answer {
+    std::int16_t index;  // the clicked panel, 0 to 3
+    Row asked;           // the row on display (QuesNum)
+    bool soundsOn;       // read from the Sounds menu at the moment of the answer
+};
+struct Next {};
+using Input = std::variant<GameStart, Answer, Next>;
+
+// ---- Effects: what the quiz screen must do, in order ------------------------------------------
+// Positions are in twips. Each effect names the control it changes.
+struct SetWindowTop { float twips; bool operator==(const SetWindowTop&) const = default; };
+struct SetWindowLeft { float twips; bool operator==(const SetWindowLeft&) const = default; };
+struct SetNextVisible { bool visible; bool operator==(const SetNextVisible&) const = default; };
+struct SetNextEnabled { bool enabled; bool operator==(const SetNextEnabled&) const = default; };
+struct SetPanelEnabled {
+    std::int16_t index;
+    bool enabled;
+    bool operator==(const SetPanelEnabled&) const = default;
+};
+struct SetPanelColour {
+    std::int16_t index;
+    Colour colour;
+    bool operator==(const SetPanelColour&) const = default;
+};
+struct SetAnsState { std::int16_t value; bool operator==(const SetAnsState&) const = default; };
+struct SetSleighLeft { float twips; bool operator==(const SetSleighLeft&) const = default; };
+struct SetSleighTop { float twips; bool operator==(const SetSleighTop&) const = default; };
+struct RequestNewQuestion { bool operator==(const RequestNewQuestion&) const = default; };
+struct RequestBells { bool operator==(const RequestBells&) const = default; };
+// The victory transition is two effects: show frmSRight, then unload frmCapitals (always last).
+struct ShowVictoryCard { bool operator==(const ShowVictoryCard&) const = default; };
+struct UnloadQuizScreen { bool operator==(const UnloadQuizScreen&) const = default; };
+
+using Effect = std::variant<SetWindowTop, SetWindowLeft, SetNextVisible, SetNextEnabled, SetPanelEnabled,
+                            SetPanelColour, SetAnsState, SetSleighLeft, SetSleighTop,
+                            RequestNewQuestion, RequestBells, ShowVictoryCard, UnloadQuizScreen>;
+using Effects = std::vector<Effect>;
+
+// Readable forms for test failures and logs: "lblAns(2).BackColor = &HC000C0".
+std::string Describe(const Effect& effect);
+std::string Describe(const Effects& effects);
+
+// ---- The game ---------------------------------------------------------------------------------
+enum class GameState { NoGame, Asking, Answered, Finished };
+
+// AnsState values.
+inline constexpr std::int16_t kWrong = 0;
+inline constexpr std::int16_t kRight = 1;
+inline constexpr std::int16_t kAfterNext = 3;
+
+// The sleigh's track, in twips.
+inline constexpr float kSleighStartLeft = 120;
+inline constexpr float kSleighStartTop = 1200;
+inline constexpr float kStepRight = 245;
+inline constexpr float kStepDown = 115;
+inline constexpr float kFinishLine = 5860;  // won when Left is greater, not equal
+
+// One game, from the quiz screen's load to its unload. Handle() returns the effects of an
+// input in the order the screen must apply them. An input that cannot happen in the current
+// state (a second answer, Next before an answer, anything once finished) returns nothing and
+// changes nothing.
+class RuleOfPlay {
+public:
+    Effects Handle(const Input& input);
+
+    GameState State() const { return state_; }
+    float SleighLeft() const { return left_; }
+    float SleighTop() const { return top_; }
+    std::int16_t AnsState() const { return ansState_; }
+
+private:
+    Effects OnStart();
+    Effects OnAnswer(const Answer& answer);
+    Effects OnNext();
+
+    GameState state_ = GameState::NoGame;
+    float left_ = kSleighStartLeft;
+    float top_ = kSleighStartTop;
+    std::int16_t ansState_ = kWrong;
+};
+
+}  // namespace quiz

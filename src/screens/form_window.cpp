@@ -1,0 +1,82 @@
+#include "form_window.h"
+
+#include "design.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QTimer>
+
+namespace screens {
+
+QPixmap Picture(const QString& path) {
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap)) return pixmap;
+    const qreal ratio = qApp->devicePixelRatio();
+    const QString dense = QString(path).insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
+    if (ratio > 1.0 && QFile::exists(dense) && pixmap.load(dense)) {
+        pixmap.setDevicePixelRatio(2.0);
+    } else {
+        pixmap.load(path);
+    }
+    QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}
+
+Canvas::Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent)
+    : QWidget(parent), picture_(Picture(picture)) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, FromColourValue(backColour));
+    setPalette(colours);
+    setAutoFillBackground(true);
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+FormWindow::FormWindow(app::WindowRegistry& registry, const FormDesign& design)
+    : registry_(registry), design_(design) {
+    setWindowTitle(QString::fromLatin1(design.caption));
+    setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void FormWindow::FitClientArea() {
+    const QSize client(Px(design_.clientWidthTwips), Px(design_.clientHeightTwips));
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    resize(client.width(), client.height() + menuHeight);
+}
+
+void FormWindow::PlaceAtScreenTopLeft() {
+    move(0, 0);
+    pinnedTopLeft_ = true;
+}
+
+bool FormWindow::event(QEvent* event) {
+    if (pinnedTopLeft_ && event->type() == QEvent::Move && isVisible()) {
+        // A reparenting window manager reports its frame only after mapping the window; put
+        // the frame, not just the client area, at the corner once, then leave the window to
+        // the player.
+        if (frameGeometry().topLeft() != QPoint(0, 0)) {
+            move(0, 0);
+        } else if (frameGeometry() != geometry()) {
+            pinnedTopLeft_ = false;
+        }
+    } else if (pinnedTopLeft_ && event->type() == QEvent::Show) {
+        QTimer::singleShot(1000, this, [this] { pinnedTopLeft_ = false; });
+    }
+    return QMainWindow::event(event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    // Closed through the frame: the window goes, as if unloaded by its own handler.
+    event->accept();
+    registry_.ClosedByFrame(design_.id);
+}
+
+}  // namespace screens

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "window_registry.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+
+namespace screens {
+
+// What every window is built from: a caption, a client area below the menu bar, a back
+// colour, and one picture drawn at its natural size at the client area's top-left.
+struct FormDesign {
+    app::WindowId id;
+    const char* caption;
+    double clientWidthTwips;
+    double clientHeightTwips;
+    std::uint32_t backColour;  // 0x00BBGGRR
+    const char* picture;       // resource path; an @2x version is used on dense screens
+};
+
+inline constexpr const char* kGameCaption = "Brindlewood Presents   -   Frostmarch   -   Globetrek";
+
+// The client area: back colour everywhere, picture at the top-left, never scaled.
+class Canvas : public QWidget {
+public:
+    Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+};
+
+// A top-level window of the program. Closing it through its frame unloads it.
+class FormWindow : public QMainWindow {
+public:
+    FormWindow(app::WindowRegistry& registry, const FormDesign& design);
+
+    QWidget* Client() const { return centralWidget(); }
+
+protected:
+    // Sizes the window so the client area below the menu bar has its design size.
+    // Call once the menus are in place.
+    void FitClientArea();
+    // Keeps the outer top-left corner (frame included) at the screen's top-left, also when a
+    // window manager adds its frame only after the window is mapped.
+    void PlaceAtScreenTopLeft();
+
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+    app::WindowRegistry& registry_;
+
+private:
+    FormDesign design_;
+    bool pinnedTopLeft_ = false;
+};
+
+// A picture from the resources, decoded once per run.
+QPixmap Picture(const QString& path);
+
+}  // namespace screens

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "form_window.h"
+
+namespace screens {
+
+// The About card: one picture with the maker's details, and nothing else.
+class frmAbout : public FormWindow {
+public:
+    explicit frmAbout(app::WindowRegistry& registry);
+};
+
+}  // namespace screens

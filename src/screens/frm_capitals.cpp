@@ -1,0 +1,220 @@
+#include "frm_capitals.h"
+
+#include "design.h"
+#include "overloaded.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace screens {
+namespace {
+
+constexpr FormDesign kDesign{app::WindowId::frmCapitals, kGameCaption, 9480, 6510, 0xFFFF00,
+                             ":/artwork/worldmap.jpg"};
+
+constexpr std::uint32_t kCountryColour = 0xC0;      // dark red
+constexpr std::uint32_t kQuestionColour = 0xFFFF;   // yellow
+constexpr std::uint32_t kAnswerTextColour = 0x00FF00;  // green
+
+const QString kBellsFile = QStringLiteral("sound\\sbells.wav");
+
+// lblQues keeps this Left, Top and width, and grows downward as its text wraps.
+constexpr double kCountryLeft = 3600, kCountryTop = 720, kCountryWidth = 1815;
+
+void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
+    QPalette colours = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::WindowText, FromColourValue(text));
+        colours.setColor(group, QPalette::Window, FromColourValue(back));
+    }
+    widget->setPalette(colours);
+}
+
+}  // namespace
+
+void AnswerPanel::mouseReleaseEvent(QMouseEvent* event) {
+    // A click is a press and release inside the panel, with the left button.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void AnswerPanel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
+    : FormWindow(registry, kDesign), services_(services) {
+    setFont(ArialFont(18, true));
+    BuildControls();
+    BuildMenus();
+    FitClientArea();
+    Form_Load();
+}
+
+void frmCapitals::BuildControls() {
+    QWidget* client = Client();
+
+    // Created back to front: the map is the client itself, then the panels, the question,
+    // the sleigh, the country, and the buttons on top.
+    for (std::int16_t k = 0; k < 4; ++k) {
+        auto* panel = new AnswerPanel(client);
+        panel->setObjectName(QStringLiteral("lblAns(%1)").arg(k));
+        panel->setGeometry(TwipsRect(6600, 360 + 600 * k, 2175, 375));
+        panel->setFont(ArialFont(12, true));
+        panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        panel->setContentsMargins(3, 0, 1, 0);
+        panel->setAutoFillBackground(true);
+        SetColours(panel, kAnswerTextColour, static_cast<std::uint32_t>(quiz::Colour::Blue));
+        connect(panel, &AnswerPanel::clicked, this, [this, k] { lblAns_Click(k); });
+        lblAns_[static_cast<std::size_t>(k)] = panel;
+    }
+
+    lblQuestion_ = new QLabel(QStringLiteral("What is the capital of "), client);
+    lblQuestion_->setObjectName(QStringLiteral("lblQuestion"));
+    lblQuestion_->move(Px(240), Px(240));
+    SetColours(lblQuestion_, kQuestionColour, 0);
+    lblQuestion_->adjustSize();
+
+    imgBus_ = new QLabel(client);
+    imgBus_->setObjectName(QStringLiteral("imgBus"));
+    imgBus_->setPixmap(Picture(QStringLiteral(":/artwork/sleigh.gif")));
+    imgBus_->move(Px(quiz::kSleighStartLeft), Px(quiz::kSleighStartTop));
+    imgBus_->adjustSize();
+
+    lblQues_ = new QLabel(client);
+    lblQues_->setObjectName(QStringLiteral("lblQues"));
+    lblQues_->setFont(ArialFont(24, true));
+    lblQues_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblQues_->setWordWrap(true);
+    SetColours(lblQues_, kCountryColour, 0);
+    lblQues_->setGeometry(TwipsRect(kCountryLeft, kCountryTop, kCountryWidth, 555));
+
+    cmdHome_ = new QPushButton(QStringLiteral("Home"), client);
+    cmdHome_->setObjectName(QStringLiteral("cmdHome"));
+    cmdHome_->setGeometry(TwipsRect(360, 5520, 975, 375));
+    cmdHome_->setFont(ArialFont(9.75, false));
+    connect(cmdHome_, &QPushButton::clicked, this, &frmCapitals::cmdHome_Click);
+
+    cmdNext_ = new QPushButton(QStringLiteral("Next"), client);
+    cmdNext_->setObjectName(QStringLiteral("cmdNext"));
+    cmdNext_->setGeometry(TwipsRect(7320, 3000, 1215, 495));
+    cmdNext_->setFont(ArialFont(15.75, true));
+    cmdNext_->setVisible(false);
+    cmdNext_->setEnabled(false);
+    connect(cmdNext_, &QPushButton::clicked, this, &frmCapitals::cmdNext_Click);
+
+    // Enter presses the focused button as Space does.
+    for (QPushButton* button : {cmdNext_, cmdHome_}) button->setAutoDefault(true);
+    setTabOrder(cmdNext_, cmdHome_);
+    cmdHome_->setFocus();
+}
+
+void frmCapitals::BuildMenus() {
+    menuBar()->setFont(QApplication::font("QMenuBar"));  // not the window's own big font
+    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    QAction* mnuFileExit = mnuFile->addAction(QStringLiteral("Exit"));
+    mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
+    connect(mnuFileExit, &QAction::triggered, this, &frmCapitals::mnuFileExit_Click);
+
+    QMenu* mnuSounds = menuBar()->addMenu(QStringLiteral("Sounds"));
+    mnuSounds->setObjectName(QStringLiteral("mnuSounds"));
+    mnuSoundsOn_ = mnuSounds->addAction(QStringLiteral("On"));
+    mnuSoundsOn_->setObjectName(QStringLiteral("mnuSoundsOn"));
+    mnuSoundsOn_->setEnabled(false);
+    connect(mnuSoundsOn_, &QAction::triggered, this, &frmCapitals::mnuSoundsOn_Click);
+    mnuSoundsOff_ = mnuSounds->addAction(QStringLiteral("Off"));
+    mnuSoundsOff_->setObjectName(QStringLiteral("mnuSoundsOff"));
+    connect(mnuSoundsOff_, &QAction::triggered, this, &frmCapitals::mnuSoundsOff_Click);
+
+    QMenu* mnuInfo = menuBar()->addMenu(QStringLiteral("Info"));
+    mnuInfo->setObjectName(QStringLiteral("mnuInfo"));
+    QAction* mnuInfoAbout = mnuInfo->addAction(QStringLiteral("About"));
+    mnuInfoAbout->setObjectName(QStringLiteral("mnuInfoAbout"));
+    connect(mnuInfoAbout, &QAction::triggered, this, &frmCapitals::mnuInfoAbout_Click);
+}
+
+void frmCapitals::Form_Load() {
+    // The bells are made ready now, so the first right answer rings without delay.
+    if (services_.prepareCue) services_.prepareCue(kBellsFile);
+    Apply(game_.Handle(quiz::GameStart{}));
+}
+
+void frmCapitals::cmdHome_Click() {
+    registry_.Show(app::WindowId::frmHome);
+    registry_.Unload(app::WindowId::frmCapitals);
+}
+
+void frmCapitals::lblAns_Click(std::int16_t Index) {
+    Apply(game_.Handle(quiz::Answer{Index, QuesNum_, mnuSoundsOff_->isEnabled()}));
+}
+
+void frmCapitals::cmdNext_Click() { Apply(game_.Handle(quiz::Next{})); }
+
+void frmCapitals::mnuFileExit_Click() { registry_.End(); }
+
+void frmCapitals::mnuSoundsOff_Click() {
+    mnuSoundsOn_->setEnabled(true);
+    mnuSoundsOff_->setEnabled(false);
+}
+
+void frmCapitals::mnuSoundsOn_Click() {
+    mnuSoundsOff_->setEnabled(true);
+    mnuSoundsOn_->setEnabled(false);
+}
+
+void frmCapitals::mnuInfoAbout_Click() { registry_.Show(app::WindowId::frmAbout); }
+
+void frmCapitals::NewQuestion() {
+    QuesNum_ = quiz::PickQuestion(services_.uniform);
+    lblQues_->setText(QString::fromLatin1(quiz::QuestionBank::Country(QuesNum_)));
+    FitCountryLabel();
+    for (std::int16_t k = 0; k < 4; ++k)
+        lblAns_[static_cast<std::size_t>(k)]->setText(
+            QString::fromLatin1(quiz::QuestionBank::Answer(QuesNum_, k)));
+}
+
+void frmCapitals::FitCountryLabel() {
+    // The label keeps its Left, Top and width and grows downward. A single word wider than
+    // the label widens it to the right, so no country is cut; the text stays centred.
+    lblQues_->ensurePolished();  // heightForWidth ignores the label's font until polished
+    const QFontMetrics metrics(lblQues_->font());
+    int width = Px(kCountryWidth);
+    for (const QString& word : lblQues_->text().split(u' ', Qt::SkipEmptyParts))
+        width = std::max(width, metrics.horizontalAdvance(word));
+    lblQues_->setGeometry(Px(kCountryLeft), Px(kCountryTop), width, lblQues_->heightForWidth(width));
+}
+
+void frmCapitals::Apply(const quiz::Effects& effects) {
+    using namespace quiz;
+    auto panel = [this](std::int16_t index) { return lblAns_[static_cast<std::size_t>(index)]; };
+    const auto apply = Overloaded{
+        // Top then Left: both put the outer corner at the screen's top-left.
+        [this](const SetWindowTop&) { PlaceAtScreenTopLeft(); },
+        [this](const SetWindowLeft&) { PlaceAtScreenTopLeft(); },
+        [this](const SetNextVisible& e) { cmdNext_->setVisible(e.visible); },
+        [this](const SetNextEnabled& e) { cmdNext_->setEnabled(e.enabled); },
+        [&](const SetPanelEnabled& e) { panel(e.index)->setEnabled(e.enabled); },
+        [&](const SetPanelColour& e) {
+            SetColours(panel(e.index), kAnswerTextColour, static_cast<std::uint32_t>(e.colour));
+        },
+        [](const SetAnsState&) {},  // the game keeps it
+        [this](const SetSleighLeft& e) { imgBus_->move(Px(e.twips), imgBus_->y()); },
+        [this](const SetSleighTop& e) { imgBus_->move(imgBus_->x(), Px(e.twips)); },
+        [this](const RequestNewQuestion&) { NewQuestion(); },
+        [this](const RequestBells&) { services_.playCue(kBellsFile); },
+        [this](const ShowVictoryCard&) { registry_.Show(app::WindowId::frmSRight); },
+        [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
+    };
+    for (const Effect& effect : effects) std::visit(apply, effect);
+}
+
+}  // namespace screens

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "form_window.h"
+
+namespace screens {
+
+// The title screen: any key that types a character starts a game.
+class frmHome : public FormWindow {
+public:
+    explicit frmHome(app::WindowRegistry& registry);
+
+    // Whether a key press types a character, and so starts a game.
+    static bool TypesCharacter(const QKeyEvent& event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Form_KeyPress();
+    void mnuExit_Click();
+    void mnuAbout_Click();
+};
+
+}  // namespace screens
