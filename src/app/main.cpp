@@ -46,5 +46,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&registry, &app::WindowRegistry::Ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     registry.Show(app::WindowId::frmHome);
-    return application.exec();
+    const int status = application.exec();
+    // Windows unloaded in the last moments are still waiting for their deferred delete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

@@ -10,6 +10,10 @@ std::size_t Slot(WindowId id) { return static_cast<std::size_t>(id); }
 
 }  // namespace
 
+WindowRegistry::~WindowRegistry() {
+    for (QPointer<QWidget>& slot : windows_) delete slot;
+}
+
 void WindowRegistry::SetFactory(WindowId id, Factory factory) {
     factories_[Slot(id)] = std::move(factory);
 }

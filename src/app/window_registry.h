@@ -28,6 +28,8 @@ class WindowRegistry : public QObject {
 public:
     using Factory = std::function<std::unique_ptr<QWidget>(WindowRegistry&)>;
 
+    ~WindowRegistry() override;
+
     void SetFactory(WindowId id, Factory factory);
 
     QWidget* Show(WindowId id);

@@ -37,6 +37,10 @@ void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
 
 }  // namespace
 
+void AnswerPanel::mousePressEvent(QMouseEvent* event) {
+    event->accept();  // so the release comes back here
+}
+
 void AnswerPanel::mouseReleaseEvent(QMouseEvent* event) {
     // A click is a press and release inside the panel, with the left button.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
