@@ -1,0 +1,84 @@
+#pragma once
+
+#include "window_registry.h"
+
+#include <QAction>
+#include <QPoint>
+#include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace screens_test {
+
+using app::WindowId;
+
+// The bells as the quiz screen asked for them, with what stood on screen at that moment.
+struct Cue {
+    QString path;
+    QPoint sleigh;        // imgBus position in pixels
+    bool victoryLoaded;   // whether the victory card was already there
+};
+
+// The program as main() builds it, with the question draw and the bells in the test's hands.
+// It opens on the title screen. Letters name windows: T title, Q quiz, V victory, A About.
+class Screens {
+public:
+    Screens();
+    ~Screens();
+    Screens(const Screens&) = delete;
+    Screens& operator=(const Screens&) = delete;
+
+    // The rows the next questions draw, in order; once they run out every draw gives row 0
+    // (Columbia, right answer in panel 0).
+    void DrawRows(std::initializer_list<int> rows) { rows_.assign(rows.begin(), rows.end()); }
+
+    QWidget* Window(WindowId id) const;
+    QWidget* Control(WindowId id, const char* name) const;  // fails the test if missing
+    QAction* Action(WindowId id, const char* name) const;   // fails the test if missing
+    QLabel* Panel(int k) const;
+
+    // Input as the player gives it.
+    void Click(WindowId id, const char* control);
+    void Key(WindowId id, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {});
+    void Trigger(WindowId id, const char* action);
+    void CloseByFrame(WindowId id);
+    void FireVictoryTimer();
+
+    // Lets queued work run: the last-window check and the deferred deletes of unloaded windows.
+    void Settle();
+
+    // Shortcuts through real events: a key on the title screen; then 24 right answers.
+    void StartGame();
+    void WinGame();
+    // Reaches a state named in the notation of Loaded() ("T", "Q+A", "V+A", "A", ...) from
+    // the title screen, by real events.
+    void Reach(const QString& state);
+
+    // The shown windows of the program, e.g. "Q+A"; "" when none. A second window of one kind
+    // would show as "A+A".
+    QString Loaded() const;
+    // The same, as the registry sees it.
+    QString RegistryLoaded() const;
+
+    bool Ended() const { return registry_.HasEnded(); }
+    int EndedSignals() const { return static_cast<int>(ended_->count()); }
+    const std::vector<Cue>& Cues() const { return cues_; }
+    QPoint SleighAt() const;
+
+private:
+    double Uniform();
+    void RecordCue(const QString& path);
+
+    app::WindowRegistry registry_;
+    std::unique_ptr<QSignalSpy> ended_;
+    std::deque<int> rows_;
+    std::vector<Cue> cues_;
+};
+
+}  // namespace screens_test
