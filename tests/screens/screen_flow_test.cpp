@@ -110,7 +110,7 @@ void ScreenFlowTest::stateTable_data() {
 
     QTest::newRow("Q: Home") << "Q" << "Home" << "T" << false;
     QTest::newRow("Q+A: Home") << "Q+A" << "Home" << "T+A" << false;
-    QTest::newRow("Q: quiz File>Exit ends at once") << "Q" << "Exit" << "" << true;
+    QTest::newRow("Q: quiz File>Exit ends the program") << "Q" << "Exit" << "" << true;
     QTest::newRow("Q+A: quiz File>Exit takes the About card too") << "Q+A" << "Exit" << "" << true;
     QTest::newRow("Q: the winning answer") << "Q" << "win" << "V" << false;
     QTest::newRow("Q+A: the winning answer") << "Q+A" << "win" << "V+A" << false;
@@ -147,7 +147,8 @@ void ScreenFlowTest::stateTable() {
     QCOMPARE(s.RegistryLoaded(), after);
     QCOMPARE(s.Ended(), ended);
     QCOMPARE(s.EndedSignals(), ended ? 1 : 0);
-    // An About card open before and after is the same card; any window that went is destroyed.
+    // An About card open before and after is the same card; a title screen that went was
+    // destroyed, so the one that comes back is built afresh.
     if (start.contains(u'A')) {
         QCOMPARE(about.isNull(), !after.contains(u'A'));
         if (!about.isNull()) QVERIFY(s.Window(WindowId::frmAbout) == about);
@@ -254,6 +255,7 @@ void ScreenFlowTest::windowDesign() {
 
     Screens s;
     s.Reach(reach);
+    QCOMPARE(s.Loaded(), reach);
     auto* window = static_cast<QMainWindow*>(s.Window(id));
 
     QCOMPARE(window->windowTitle(), caption);
@@ -276,6 +278,7 @@ void ScreenFlowTest::windowDesign() {
 void ScreenFlowTest::victoryCardTimer() {
     Screens s;
     s.Reach(QStringLiteral("V"));
+    QCOMPARE(s.Loaded(), QStringLiteral("V"));
     QWidget* card = s.Window(WindowId::frmSRight);
     auto* timer = card->findChild<QTimer*>(QStringLiteral("Timer1"));
     QVERIFY(timer);

@@ -83,24 +83,52 @@ QLabel* Screens::Panel(int k) const {
     return panel;
 }
 
+// Input aimed at a window or control that is not there fails the test but lets the run go
+// on, so one broken transition does not hide the results of the rows after it.
+QWidget* Screens::Target(WindowId id, const char* control) const {
+    QWidget* window = registry_.Window(id);
+    QWidget* target = window && control ? window->findChild<QWidget*>(QString::fromLatin1(control)) : window;
+    if (!target) {
+        const QByteArray what = QStringLiteral("no %1 on window %2 to send input to")
+                                    .arg(QString::fromLatin1(control ? control : "window"))
+                                    .arg(static_cast<int>(id))
+                                    .toLatin1();
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+    }
+    return target;
+}
+
 void Screens::Click(WindowId id, const char* control) {
-    QTest::mouseClick(Control(id, control), Qt::LeftButton);
+    if (QWidget* target = Target(id, control)) QTest::mouseClick(target, Qt::LeftButton);
 }
 
 void Screens::Key(WindowId id, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers) {
     // Through the window system's entry point, so the key reaches whatever has the focus in
     // that window, as a key typed by the player does.
-    QTest::sendKeyEvent(QTest::Click, Window(id)->windowHandle(), key, text, modifiers);
+    if (QWidget* window = Target(id, nullptr))
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), key, text, modifiers);
 }
 
-void Screens::Trigger(WindowId id, const char* action) { Action(id, action)->trigger(); }
+void Screens::Trigger(WindowId id, const char* action) {
+    QWidget* window = Target(id, nullptr);
+    QAction* item = window ? window->findChild<QAction*>(QString::fromLatin1(action)) : nullptr;
+    if (item) {
+        item->trigger();
+    } else if (window) {
+        const QByteArray what = "no menu item " + QByteArray(action);
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+    }
+}
 
-void Screens::CloseByFrame(WindowId id) { Window(id)->close(); }
+void Screens::CloseByFrame(WindowId id) {
+    if (QWidget* window = Target(id, nullptr)) window->close();
+}
 
 void Screens::FireVictoryTimer() {
-    auto* timer = Window(WindowId::frmSRight)->findChild<QTimer*>(QStringLiteral("Timer1"));
-    if (!timer) qFatal("the victory card has no Timer1");
-    if (!QMetaObject::invokeMethod(timer, "timeout")) qFatal("Timer1 did not fire");
+    QWidget* card = Target(WindowId::frmSRight, nullptr);
+    auto* timer = card ? card->findChild<QTimer*>(QStringLiteral("Timer1")) : nullptr;
+    if (!timer || !QMetaObject::invokeMethod(timer, "timeout"))
+        QTest::qFail("the victory card's Timer1 did not fire", __FILE__, __LINE__);
 }
 
 void Screens::Settle() {
@@ -119,7 +147,8 @@ void Screens::WinGame() {
     rows_.clear();  // every question is row 0, answered by panel 0
     for (int right = 0; right < 24; ++right) {
         Click(WindowId::frmCapitals, "lblAns(0)");
-        if (registry_.IsLoaded(WindowId::frmCapitals)) Click(WindowId::frmCapitals, "cmdNext");
+        if (!registry_.IsLoaded(WindowId::frmCapitals)) break;
+        Click(WindowId::frmCapitals, "cmdNext");
     }
     Settle();
 }

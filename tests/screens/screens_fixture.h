@@ -38,12 +38,15 @@ public:
     // (Columbia, right answer in panel 0).
     void DrawRows(std::initializer_list<int> rows) { rows_.assign(rows.begin(), rows.end()); }
 
+    // Accessors for checks; a window or control that is missing stops the run, so check
+    // Loaded() first where a fault could leave it out.
     QWidget* Window(WindowId id) const;
-    QWidget* Control(WindowId id, const char* name) const;  // fails the test if missing
-    QAction* Action(WindowId id, const char* name) const;   // fails the test if missing
+    QWidget* Control(WindowId id, const char* name) const;
+    QAction* Action(WindowId id, const char* name) const;
     QLabel* Panel(int k) const;
 
-    // Input as the player gives it.
+    // Input as the player gives it. Input to a window or control that is not there fails
+    // the test function and is dropped.
     void Click(WindowId id, const char* control);
     void Key(WindowId id, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers = {});
     void Trigger(WindowId id, const char* action);
@@ -72,6 +75,7 @@ public:
     QPoint SleighAt() const;
 
 private:
+    QWidget* Target(WindowId id, const char* control) const;
     double Uniform();
     void RecordCue(const QString& path);
 

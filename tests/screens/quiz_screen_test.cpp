@@ -1,0 +1,419 @@
+// The quiz screen as the player sees it: its state after load, answers and Next, a whole
+// game, the keys that reach it, the country label's wrapping, and the Sounds menu.
+#include "screens_fixture.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace screens_test;
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kPurple(192, 0, 192);
+const QString kBells = QStringLiteral("sound\\sbells.wav");
+
+// The colour a panel shows behind its text: inside the border, above the text.
+QColor PanelColour(QWidget* panel) {
+    return panel->grab().toImage().pixelColor(panel->width() - 3, 2);
+}
+
+// "BBPB": each panel's colour as drawn, Blue, Purple or ? for anything else.
+QString PanelColours(const Screens& s) {
+    QString colours;
+    for (int k = 0; k < 4; ++k) {
+        const QColor c = PanelColour(s.Panel(k));
+        colours += c == kBlue ? u'B' : c == kPurple ? u'P' : u'?';
+    }
+    return colours;
+}
+
+QString PanelsEnabled(const Screens& s) {
+    QString flags;
+    for (int k = 0; k < 4; ++k) flags += s.Panel(k)->isEnabled() ? u'1' : u'0';
+    return flags;
+}
+
+QString Texts(const Screens& s) {
+    QStringList texts{qobject_cast<QLabel*>(s.Control(WindowId::frmCapitals, "lblQues"))->text()};
+    for (int k = 0; k < 4; ++k) texts << s.Panel(k)->text();
+    return texts.join(u'|');
+}
+
+QPushButton* Button(const Screens& s, const char* name) {
+    return qobject_cast<QPushButton*>(s.Control(WindowId::frmCapitals, name));
+}
+
+// Rows of a picture that hold text of the given colour, as [first, last] bands, with the
+// leftmost and rightmost column of each.
+struct Band {
+    int top, bottom, left, right;
+};
+std::vector<Band> TextBands(const QImage& image) {
+    std::vector<Band> bands;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int left = image.width(), right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - c.green() > 80) {  // dark red ink on white, edges included
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) bands.push_back({y, y, left, right});
+        inBand = true;
+        Band& band = bands.back();
+        band.bottom = y;
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+    }
+    return bands;
+}
+
+}  // namespace
+
+class QuizScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlLayout_data();
+    void controlLayout();
+    void freshGame_data();
+    void freshGame();
+    void answer_data();
+    void answer();
+    void fullGame_data();
+    void fullGame();
+    void homeKeys_data();
+    void homeKeys();
+    void countryWrap_data();
+    void countryWrap();
+    void sounds_data();
+    void sounds();
+};
+
+void QuizScreenTest::controlLayout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");  // pixels: twips / 15
+    QTest::addColumn<int>("slack");   // a label sized to its text: the font's metrics decide
+    QTest::addColumn<int>("pixelSize");  // points at 96 dpi; 0: no text
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("ink");   // invalid: the style's
+    QTest::addColumn<QColor>("back");  // invalid: transparent, or the style's
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("text");
+
+    const QColor none;
+    const QColor green(0, 255, 0);
+    QTest::newRow("cmdNext") << "cmdNext" << QRect(488, 200, 81, 33) << 0 << 21 << true << none << none
+                             << false << false << "Next";
+    QTest::newRow("lblQues") << "lblQues" << QRect(240, 48, 121, 37) << 2 << 32 << true
+                             << QColor(192, 0, 0) << none << true << true << "Togo";
+    QTest::newRow("lblQuestion") << "lblQuestion" << QRect(16, 16, 249, 29) << 2 << 24 << true
+                                 << QColor(255, 255, 0) << none << true << true
+                                 << "What is the capital of ";
+    QTest::newRow("cmdHome") << "cmdHome" << QRect(24, 368, 65, 25) << 0 << 13 << false << none << none
+                             << true << true << "Home";
+    const char* const answers[] = {"Grand Popo", "Sokode", "Lome", "Palime"};
+    for (int k = 0; k < 4; ++k) {
+        const QString name = QStringLiteral("lblAns(%1)").arg(k);
+        QTest::newRow(qPrintable(name)) << name << QRect(440, 24 + 40 * k, 145, 25) << 0 << 16 << true
+                                        << green << kBlue << true << true << answers[k];
+    }
+    QTest::newRow("imgBus") << "imgBus" << QRect(8, 80, 187, 73) << 0 << 0 << false << none << none
+                            << true << true << "";
+}
+
+void QuizScreenTest::controlLayout() {
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(int, slack);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QColor, ink);
+    QFETCH(QColor, back);
+    QFETCH(bool, shown);
+    QFETCH(bool, enabled);
+    QFETCH(QString, text);
+
+    Screens s;
+    s.DrawRows({112});  // Togo: a country that fits the label's design width
+    s.StartGame();
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+    QWidget* control = s.Control(WindowId::frmCapitals, name.toLatin1().constData());
+
+    QCOMPARE(control->pos(), rect.topLeft());
+    if (slack == 0) {
+        QCOMPARE(control->size(), rect.size());
+    } else {
+        QVERIFY2(std::abs(control->width() - rect.width()) <= slack &&
+                     std::abs(control->height() - rect.height()) <= slack,
+                 qPrintable(QStringLiteral("size %1x%2").arg(control->width()).arg(control->height())));
+    }
+    QCOMPARE(control->isVisible(), shown);
+    QCOMPARE(control->isEnabled(), enabled);
+    if (pixelSize) {
+        QCOMPARE(control->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(control->font().pixelSize(), pixelSize);
+        QCOMPARE(control->font().bold(), bold);
+        QCOMPARE(control->property("text").toString(), text);
+    }
+    if (ink.isValid()) QCOMPARE(control->palette().color(QPalette::WindowText), ink);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->autoFillBackground(), back.isValid());
+        if (back.isValid()) QCOMPARE(PanelColour(label), back);
+    }
+}
+
+void QuizScreenTest::freshGame_data() {
+    QTest::addColumn<QString>("before");
+
+    QTest::newRow("first game of the run") << "";
+    QTest::newRow("after Home, with the sleigh moved and sounds off") << "home";
+    QTest::newRow("after a won game") << "won";
+}
+
+void QuizScreenTest::freshGame() {
+    QFETCH(QString, before);
+
+    Screens s;
+    if (!before.isEmpty()) {
+        s.StartGame();
+        if (before == QLatin1String("home")) {
+            s.Click(WindowId::frmCapitals, "lblAns(0)");  // right: the sleigh moves
+            s.Trigger(WindowId::frmCapitals, "mnuSoundsOff");
+            s.Click(WindowId::frmCapitals, "cmdHome");
+        } else {
+            s.WinGame();
+            s.FireVictoryTimer();
+        }
+        s.Settle();
+        QCOMPARE(s.Loaded(), QStringLiteral("T"));
+    }
+    s.DrawRows({147});
+    s.StartGame();
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+    QWidget* quiz = s.Window(WindowId::frmCapitals);
+
+    QCOMPARE(quiz->frameGeometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(Texts(s), QStringLiteral("Zaire|Kole|Ubundu|Panda|Kinshasa"));
+    QCOMPARE(PanelsEnabled(s), QStringLiteral("1111"));
+    QCOMPARE(PanelColours(s), QStringLiteral("BBBB"));
+    QCOMPARE(Button(s, "cmdNext")->isVisible(), false);
+    QCOMPARE(Button(s, "cmdNext")->isEnabled(), false);
+    QCOMPARE(s.SleighAt(), QPoint(8, 80));
+    QCOMPARE(s.Action(WindowId::frmCapitals, "mnuSoundsOn")->isEnabled(), false);
+    QCOMPARE(s.Action(WindowId::frmCapitals, "mnuSoundsOff")->isEnabled(), true);
+    QCOMPARE(quiz->focusWidget(), s.Control(WindowId::frmCapitals, "cmdHome"));
+}
+
+void QuizScreenTest::answer_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QString>("colours");  // after the answer
+    QTest::addColumn<QPoint>("sleigh");
+
+    const QPoint start(8, 80), oneStep(24, 88);  // Left 365, Top 1315 twips, to the pixel
+    QTest::newRow("wrong: Columbia, Medellin") << 0 << 2 << "PBBB" << start;
+    QTest::newRow("right: Columbia, Bogota") << 0 << 0 << "PBBB" << oneStep;
+    QTest::newRow("right at a band edge: Uruguay") << 41 << 1 << "BPBB" << oneStep;
+    QTest::newRow("wrong at a band edge: Paraguay") << 81 << 1 << "BBPB" << start;
+    QTest::newRow("right at a band edge: Bolivia") << 121 << 3 << "BBBP" << oneStep;
+    QTest::newRow("wrong, last row: South Korea") << 160 << 0 << "BBBP" << start;
+}
+
+void QuizScreenTest::answer() {
+    QFETCH(int, row);
+    QFETCH(int, clicked);
+    QFETCH(QString, colours);
+    QFETCH(QPoint, sleigh);
+    const bool right = sleigh != QPoint(8, 80);
+
+    Screens s;
+    s.DrawRows({row, 147});
+    s.StartGame();
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+    QWidget* home = s.Control(WindowId::frmCapitals, "cmdHome");
+    QTest::mouseClick(s.Panel(clicked), Qt::LeftButton);
+
+    QCOMPARE(PanelColours(s), colours);
+    QCOMPARE(PanelsEnabled(s), QStringLiteral("0000"));
+    QVERIFY(Button(s, "cmdNext")->isVisible());
+    QVERIFY(Button(s, "cmdNext")->isEnabled());
+    QCOMPARE(s.SleighAt(), sleigh);
+    QCOMPARE(s.Cues().size(), right ? 1u : 0u);
+    QCOMPARE(s.Window(WindowId::frmCapitals)->focusWidget(), home);  // a panel takes no focus
+
+    // The answered question takes no second answer.
+    QTest::mouseClick(s.Panel((clicked + 1) % 4), Qt::LeftButton);
+    QCOMPARE(PanelColours(s), colours);
+    QCOMPARE(s.SleighAt(), sleigh);
+    QCOMPARE(s.Cues().size(), right ? 1u : 0u);
+
+    s.Click(WindowId::frmCapitals, "cmdNext");
+    QCOMPARE(Texts(s), QStringLiteral("Zaire|Kole|Ubundu|Panda|Kinshasa"));
+    QCOMPARE(PanelColours(s), QStringLiteral("BBBB"));
+    QCOMPARE(PanelsEnabled(s), QStringLiteral("1111"));
+    QVERIFY(Button(s, "cmdNext")->isVisible());
+    QVERIFY(!Button(s, "cmdNext")->isEnabled());
+    QCOMPARE(s.SleighAt(), sleigh);
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+}
+
+void QuizScreenTest::fullGame_data() {
+    QTest::addColumn<bool>("soundsOn");
+    QTest::newRow("sounds on") << true;
+    QTest::newRow("sounds off: the sleigh still wins") << false;
+}
+
+void QuizScreenTest::fullGame() {
+    QFETCH(bool, soundsOn);
+
+    Screens s;  // every question is row 0: Bogota in panel 0 is right, the others wrong
+    s.StartGame();
+    if (!soundsOn) s.Trigger(WindowId::frmCapitals, "mnuSoundsOff");
+    for (int right = 1; right <= 24; ++right) {
+        if (right % 3 == 1) {  // wrong answers cost nothing and never end the game
+            s.Click(WindowId::frmCapitals, "lblAns(3)");
+            s.Click(WindowId::frmCapitals, "cmdNext");
+        }
+        QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+        if (right == 24) QCOMPARE(s.SleighAt(), QPoint(384, 256));  // 5755, 3845 twips: short of the line
+        s.Click(WindowId::frmCapitals, "lblAns(0)");
+        if (right < 24) s.Click(WindowId::frmCapitals, "cmdNext");
+    }
+    s.Settle();
+
+    QCOMPARE(s.Loaded(), QStringLiteral("V"));
+    QCOMPARE(s.Ended(), false);
+    QCOMPARE(s.Cues().size(), soundsOn ? 24u : 0u);
+    if (soundsOn) {
+        // The winning bells ring before the last step and before the card.
+        QCOMPARE(s.Cues().back().sleigh, QPoint(384, 256));
+        QCOMPARE(s.Cues().back().victoryLoaded, false);
+    }
+}
+
+void QuizScreenTest::homeKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("answeredFirst");
+    QTest::addColumn<bool>("goesHome");
+
+    QTest::newRow("Enter presses Home") << int(Qt::Key_Return) << "\r" << false << true;
+    QTest::newRow("keypad Enter presses Home") << int(Qt::Key_Enter) << "\r" << false << true;
+    QTest::newRow("Space presses Home") << int(Qt::Key_Space) << " " << false << true;
+    QTest::newRow("Enter after an answer still presses Home") << int(Qt::Key_Return) << "\r" << true << true;
+    QTest::newRow("a letter does nothing") << int(Qt::Key_Q) << "q" << false << false;
+    QTest::newRow("a digit does nothing") << int(Qt::Key_7) << "7" << false << false;
+}
+
+void QuizScreenTest::homeKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, answeredFirst);
+    QFETCH(bool, goesHome);
+
+    Screens s;
+    s.StartGame();
+    if (answeredFirst) s.Click(WindowId::frmCapitals, "lblAns(1)");
+    s.Key(WindowId::frmCapitals, Qt::Key(key), text,
+          key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    s.Settle();
+    QCOMPARE(s.Loaded(), goesHome ? QStringLiteral("T") : QStringLiteral("Q"));
+}
+
+void QuizScreenTest::countryWrap_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("Papua New Guinea: three lines") << 6 << 3;
+    QTest::newRow("Togo: one line") << 112 << 1;
+}
+
+void QuizScreenTest::countryWrap() {
+    QFETCH(int, row);
+    QFETCH(int, lines);
+
+    Screens s;
+    s.DrawRows({row});
+    s.StartGame();
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+    auto* label = qobject_cast<QLabel*>(s.Control(WindowId::frmCapitals, "lblQues"));
+
+    // Left, Top and width stay; the height is that of the lines of text. 555 twips is one
+    // line in the design's font metrics; Liberation Sans may leave off the last line's
+    // leading, a pixel.
+    const int lineHeight = 37;
+    QCOMPARE(label->geometry().topLeft(), QPoint(240, 48));
+    QCOMPARE(label->width(), 121);
+    QVERIFY2(std::abs(label->height() - lines * lineHeight) <= 1,
+             qPrintable(QStringLiteral("height %1").arg(label->height())));
+
+    // As drawn: one band of ink per line, each centred on the label.
+    QImage ink(label->size(), QImage::Format_RGB32);
+    ink.fill(Qt::white);
+    label->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+    const std::vector<Band> bands = TextBands(ink);
+    QCOMPARE(int(bands.size()), lines);
+    // Centred by advance width: the glyphs' side bearings leave a few pixels of difference.
+    for (const Band& band : bands) {
+        const int leftMargin = band.left, rightMargin = label->width() - 1 - band.right;
+        QVERIFY2(std::abs(leftMargin - rightMargin) <= 4,
+                 qPrintable(QStringLiteral("margins %1 and %2").arg(leftMargin).arg(rightMargin)));
+    }
+}
+
+void QuizScreenTest::sounds_data() {
+    QTest::addColumn<QString>("script");  // R right answer, W wrong, N Next, on/off, home: new game
+    QTest::addColumn<int>("cues");
+    QTest::addColumn<bool>("onEnabled");
+    QTest::addColumn<bool>("offEnabled");
+
+    QTest::newRow("a right answer rings once") << "R" << 1 << false << true;
+    QTest::newRow("a wrong answer rings nothing") << "W" << 0 << false << true;
+    QTest::newRow("every right answer rings once") << "R N W N R N R" << 3 << false << true;
+    QTest::newRow("Off: a right answer rings nothing") << "off R" << 0 << true << false;
+    QTest::newRow("Off after an answer silences the next") << "R off N R" << 1 << true << false;
+    QTest::newRow("Off then On is the loading state again") << "off on R" << 1 << false << true;
+    QTest::newRow("a new game starts with sounds on") << "off home R" << 1 << false << true;
+}
+
+void QuizScreenTest::sounds() {
+    QFETCH(QString, script);
+    QFETCH(int, cues);
+    QFETCH(bool, onEnabled);
+    QFETCH(bool, offEnabled);
+
+    Screens s;  // every question is row 0: panel 0 right, panel 1 wrong
+    s.StartGame();
+    for (const QString& step : script.split(u' ')) {
+        if (step == QLatin1String("R")) s.Click(WindowId::frmCapitals, "lblAns(0)");
+        if (step == QLatin1String("W")) s.Click(WindowId::frmCapitals, "lblAns(1)");
+        if (step == QLatin1String("N")) s.Click(WindowId::frmCapitals, "cmdNext");
+        if (step == QLatin1String("on")) s.Trigger(WindowId::frmCapitals, "mnuSoundsOn");
+        if (step == QLatin1String("off")) s.Trigger(WindowId::frmCapitals, "mnuSoundsOff");
+        if (step == QLatin1String("home")) {
+            s.Click(WindowId::frmCapitals, "cmdHome");
+            s.Settle();
+            s.StartGame();
+        }
+    }
+
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+    QCOMPARE(int(s.Cues().size()), cues);
+    for (const Cue& cue : s.Cues()) QCOMPARE(cue.path, kBells);
+    QCOMPARE(s.Action(WindowId::frmCapitals, "mnuSoundsOn")->isEnabled(), onEnabled);
+    QCOMPARE(s.Action(WindowId::frmCapitals, "mnuSoundsOff")->isEnabled(), offEnabled);
+}
+
+QTEST_MAIN(QuizScreenTest)
+#include "quiz_screen_test.moc"
