@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmapCache>
@@ -42,6 +43,7 @@ void Canvas::paintEvent(QPaintEvent*) {
 FormWindow::FormWindow(app::WindowRegistry& registry, const FormDesign& design)
     : registry_(registry), design_(design) {
     setWindowTitle(QString::fromLatin1(design.caption));
+    setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
     setAttribute(Qt::WA_DeleteOnClose, false);
 }

@@ -83,9 +83,9 @@ void frmCapitals::BuildControls() {
 
     lblQuestion_ = new QLabel(QStringLiteral("What is the capital of "), client);
     lblQuestion_->setObjectName(QStringLiteral("lblQuestion"));
-    lblQuestion_->move(Px(240), Px(240));
+    // Its size is the one its text was fitted to at design time; the text never changes.
+    lblQuestion_->setGeometry(TwipsRect(240, 240, 3735, 435));
     SetColours(lblQuestion_, kQuestionColour, 0);
-    lblQuestion_->adjustSize();
 
     imgBus_ = new QLabel(client);
     imgBus_->setObjectName(QStringLiteral("imgBus"));
@@ -194,7 +194,9 @@ void frmCapitals::FitCountryLabel() {
     int width = Px(kCountryWidth);
     for (const QString& word : lblQues_->text().split(u' ', Qt::SkipEmptyParts))
         width = std::max(width, metrics.horizontalAdvance(word));
-    lblQues_->setGeometry(Px(kCountryLeft), Px(kCountryTop), width, lblQues_->heightForWidth(width));
+    // Qt leaves out the leading below the last line, which the design's line height includes.
+    const int height = lblQues_->heightForWidth(width) + metrics.leading();
+    lblQues_->setGeometry(Px(kCountryLeft), Px(kCountryTop), width, height);
 }
 
 void frmCapitals::Apply(const quiz::Effects& effects) {
