@@ -1,0 +1,113 @@
+// The question draw: u -> row with chosen values, the guard against a source that leaves
+// [0, 1), and the production source over many picks.
+#include "child_death.h"
+#include "pick_question.h"
+
+#include <QTest>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+using quiz::PickQuestion;
+using quiz::QuestionBank;
+
+class PickQuestionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowIsTheWholePartOfU161_data();
+    void rowIsTheWholePartOfU161();
+    void valueOutsideTheUnitIntervalStops_data();
+    void valueOutsideTheUnitIntervalStops();
+    void clockSeededSourceCoversEveryRowEvenly();
+};
+
+void PickQuestionTest::rowIsTheWholePartOfU161_data() {
+    QTest::addColumn<double>("u");
+    QTest::addColumn<int>("row");
+    const double belowOne = std::nextafter(1.0, 0.0);
+    const float floatBelowOne = std::nextafter(1.0f, 0.0f);
+    QTest::newRow("u 0 gives row 0, Columbia") << 0.0 << 0;
+    QTest::newRow("u 0.006 (0.97 rows) is floored, not rounded up") << 0.006 << 0;
+    QTest::newRow("u 0.5 (80.5 rows) gives row 80, Argentina") << 0.5 << 80;
+    QTest::newRow("band edge: middle of row 40") << 40.5 / 161 << 40;
+    QTest::newRow("band edge: middle of row 41") << 41.5 / 161 << 41;
+    QTest::newRow("band edge: middle of row 80") << 80.5 / 161 << 80;
+    QTest::newRow("band edge: middle of row 81") << 81.5 / 161 << 81;
+    QTest::newRow("band edge: middle of row 120") << 120.5 / 161 << 120;
+    QTest::newRow("band edge: middle of row 121") << 121.5 / 161 << 121;
+    QTest::newRow("u 160/161 gives row 160, South Korea") << 160.0 / 161 << 160;
+    QTest::newRow("u 160.5/161 gives row 160") << 160.5 / 161 << 160;
+    QTest::newRow("largest double below 1 stays in row 160") << belowOne << 160;
+    QTest::newRow("largest float below 1 stays in row 160") << double(floatBelowOne) << 160;
+}
+
+void PickQuestionTest::rowIsTheWholePartOfU161() {
+    QFETCH(double, u);
+    QFETCH(int, row);
+    int calls = 0;
+    const quiz::Row picked = PickQuestion([&] {
+        ++calls;
+        return u;
+    });
+    QCOMPARE(int(picked), row);
+    QCOMPARE(calls, 1);  // one value per pick: no redraws that would bend the odds
+}
+
+// A broken source must not turn into row 161 or a negative row.
+void PickQuestionTest::valueOutsideTheUnitIntervalStops_data() {
+    QTest::addColumn<double>("u");
+    QTest::newRow("u exactly 1") << 1.0;
+    QTest::newRow("u just below 0") << -std::numeric_limits<double>::denorm_min();
+    QTest::newRow("u not a number") << std::numeric_limits<double>::quiet_NaN();
+}
+
+void PickQuestionTest::valueOutsideTheUnitIntervalStops() {
+    QFETCH(double, u);
+    const quiz_test::ChildEnd end = quiz_test::RunInChild([u] { PickQuestion([u] { return u; }); });
+    QVERIFY2(end.aborted, qPrintable(QStringLiteral("the child ended by %1, stderr: %2")
+                                         .arg(QString::fromStdString(end.how),
+                                              QString::fromStdString(end.stderrText))));
+}
+
+// 100,000 picks through the production source. Every row is expected about 621 times, so a
+// row never seen would mean a row the draw cannot reach. The chi-square statistic over the
+// 161 rows has 160 degrees of freedom; a fair draw exceeds 260 with probability about 1e-6,
+// while a clock that does not advance between picks, or a biased scaling, lands far above it.
+void PickQuestionTest::clockSeededSourceCoversEveryRowEvenly() {
+    constexpr int kPicks = 100'000;
+    constexpr double kChiSquareBound = 260;
+    std::array<int, QuestionBank::RowCount> counts{};
+    int outside = 0;
+    double lowest = 1, highest = 0;
+    const quiz::UniformSource recorded = [&] {
+        const double u = quiz::ClockSeededUniform();
+        if (!(u >= 0 && u < 1)) {
+            ++outside;
+            return 0.0;
+        }
+        lowest = std::min(lowest, u);
+        highest = std::max(highest, u);
+        return u;
+    };
+    for (int i = 0; i < kPicks; ++i) {
+        const quiz::Row row = PickQuestion(recorded);
+        QVERIFY(row >= 0 && row < QuestionBank::RowCount);
+        ++counts[static_cast<std::size_t>(row)];
+    }
+    QCOMPARE(outside, 0);
+
+    const double expected = double(kPicks) / QuestionBank::RowCount;
+    double chiSquare = 0;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+        QVERIFY2(counts[r] > 0, qPrintable(QStringLiteral("row %1 never drawn").arg(r)));
+        chiSquare += (counts[r] - expected) * (counts[r] - expected) / expected;
+    }
+    qInfo("u from %.6f to %.6f; chi-square %.1f over %d rows (bound %.0f)", lowest, highest,
+          chiSquare, int(QuestionBank::RowCount), kChiSquareBound);
+    QVERIFY2(chiSquare < kChiSquareBound, qPrintable(QStringLiteral("chi-square %1").arg(chiSquare)));
+}
+
+QTEST_APPLESS_MAIN(PickQuestionTest)
+#include "pick_question_test.moc"

@@ -1,0 +1,271 @@
+// The rule of play: state x input -> the whole ordered list of effects, the band rule as the
+// answer check sees it, and the inputs that must change nothing.
+#include "question_bank.h"
+#include "rule_of_play.h"
+
+#include <QTest>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace quiz;
+
+using History = std::vector<Input>;
+Q_DECLARE_METATYPE(quiz::Input)
+Q_DECLARE_METATYPE(History)
+Q_DECLARE_METATYPE(quiz::Effects)
+Q_DECLARE_METATYPE(quiz::GameState)
+
+namespace QTest {
+template <>
+char* toString(const quiz::Effects& effects) {
+    return qstrdup(quiz::Describe(effects).c_str());
+}
+template <>
+char* toString(const quiz::GameState& state) {
+    static constexpr const char* kNames[] = {"NoGame", "Asking", "Answered", "Finished"};
+    return qstrdup(kNames[static_cast<int>(state)]);
+}
+}  // namespace QTest
+
+namespace {
+
+// Row 0 is Columbia: panel 0 (Bogota) is right, panel 2 (Medellin) wrong.
+const Answer kRightAnswer{0, 0, true};
+const Answer kRightSoundsOff{0, 0, false};
+const Answer kWrongAnswer{2, 0, true};
+
+// A started game played in a tiny notation: R a right answer, W a wrong one, each followed by
+// Next; lower case r and w leave the answer standing, without Next (only last).
+History Game(std::string_view played) {
+    History inputs{GameStart{}};
+    for (char c : played) {
+        switch (c) {
+        case 'R': inputs.insert(inputs.end(), {kRightAnswer, Next{}}); break;
+        case 'W': inputs.insert(inputs.end(), {kWrongAnswer, Next{}}); break;
+        case 'r': inputs.push_back(kRightAnswer); break;
+        case 'w': inputs.push_back(kWrongAnswer); break;
+        default: qFatal("unknown move %c", c);
+        }
+    }
+    return inputs;
+}
+
+std::string Repeat(std::string_view moves, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += moves;
+    return text;
+}
+
+RuleOfPlay Played(const History& history) {
+    RuleOfPlay game;
+    for (const Input& input : history) game.Handle(input);
+    return game;
+}
+
+constexpr Colour P = Colour::Purple;
+constexpr Colour B = Colour::Blue;
+
+}  // namespace
+
+class RuleOfPlayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void effectsInOrder_data();
+    void effectsInOrder();
+    void correctPanelFollowsTheBand_data();
+    void correctPanelFollowsTheBand();
+    void inputThatCannotHappenChangesNothing_data();
+    void inputThatCannotHappenChangesNothing();
+};
+
+void RuleOfPlayTest::effectsInOrder_data() {
+    QTest::addColumn<History>("history");
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<Effects>("expected");
+    QTest::addColumn<GameState>("after");
+
+    QTest::newRow("game start places the window top then left, then draws")
+        << History{} << Input{GameStart{}}
+        << Effects{SetWindowTop{0}, SetWindowLeft{0}, RequestNewQuestion{}} << GameState::Asking;
+
+    QTest::newRow("wrong answer marks the correct panel, not the clicked one; sleigh stays")
+        << Game("") << Input{kWrongAnswer}
+        << Effects{SetNextVisible{true},
+                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                   SetAnsState{0}, SetPanelColour{0, P},
+                   SetNextEnabled{true}}
+        << GameState::Answered;
+
+    QTest::newRow("right answer, sounds on: bells before the sleigh's first step")
+        << Game("") << Input{kRightAnswer}
+        << Effects{SetNextVisible{true},
+                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                   SetAnsState{1}, SetPanelColour{0, P},
+                   RequestBells{}, SetSleighLeft{365}, SetSleighTop{1315},
+                   SetNextEnabled{true}}
+        << GameState::Answered;
+
+    QTest::newRow("right answer, sounds off: the sleigh moves without bells")
+        << Game("") << Input{kRightSoundsOff}
+        << Effects{SetNextVisible{true},
+                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                   SetAnsState{1}, SetPanelColour{0, P},
+                   SetSleighLeft{365}, SetSleighTop{1315},
+                   SetNextEnabled{true}}
+        << GameState::Answered;
+
+    QTest::newRow("Next re-arms each panel then recolours it, in index order, then draws")
+        << Game("r") << Input{Next{}}
+        << Effects{SetNextEnabled{false}, SetAnsState{3},
+                   SetPanelEnabled{0, true}, SetPanelColour{0, B},
+                   SetPanelEnabled{1, true}, SetPanelColour{1, B},
+                   SetPanelEnabled{2, true}, SetPanelColour{2, B},
+                   SetPanelEnabled{3, true}, SetPanelColour{3, B},
+                   RequestNewQuestion{}}
+        << GameState::Asking;
+
+    QTest::newRow("the 23rd right answer, wrong ones between, stops short at 5755")
+        << Game(Repeat("RW", 22)) << Input{kRightAnswer}
+        << Effects{SetNextVisible{true},
+                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                   SetAnsState{1}, SetPanelColour{0, P},
+                   RequestBells{}, SetSleighLeft{5755}, SetSleighTop{3845},
+                   SetNextEnabled{true}}
+        << GameState::Answered;
+
+    QTest::newRow("a wrong answer after 23 right ones does not win")
+        << Game(Repeat("WR", 23)) << Input{kWrongAnswer}
+        << Effects{SetNextVisible{true},
+                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                   SetAnsState{0}, SetPanelColour{0, P},
+                   SetNextEnabled{true}}
+        << GameState::Answered;
+
+    QTest::newRow("200 wrong answers never end the game")
+        << Game(Repeat("W", 200)) << Input{kWrongAnswer}
+        << Effects{SetNextVisible{true},
+                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                   SetAnsState{0}, SetPanelColour{0, P},
+                   SetNextEnabled{true}}
+        << GameState::Answered;
+
+    QTest::newRow("the 24th right answer wins: bells, sleigh to 6000, Next, card, unload last")
+        << Game(Repeat("WR", 23)) << Input{kRightAnswer}
+        << Effects{SetNextVisible{true},
+                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                   SetAnsState{1}, SetPanelColour{0, P},
+                   RequestBells{}, SetSleighLeft{6000}, SetSleighTop{3960},
+                   SetNextEnabled{true},
+                   ShowVictoryCard{}, UnloadQuizScreen{}}
+        << GameState::Finished;
+
+    QTest::newRow("the 24th right answer wins with sounds off too")
+        << Game(Repeat("R", 23)) << Input{kRightSoundsOff}
+        << Effects{SetNextVisible{true},
+                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                   SetAnsState{1}, SetPanelColour{0, P},
+                   SetSleighLeft{6000}, SetSleighTop{3960},
+                   SetNextEnabled{true},
+                   ShowVictoryCard{}, UnloadQuizScreen{}}
+        << GameState::Finished;
+}
+
+void RuleOfPlayTest::effectsInOrder() {
+    QFETCH(History, history);
+    QFETCH(Input, input);
+    QFETCH(Effects, expected);
+    QFETCH(GameState, after);
+    RuleOfPlay game = Played(history);
+    QCOMPARE(game.Handle(input), expected);
+    QCOMPARE(game.State(), after);
+    // What the model reports afterwards agrees with what it told the screen to show.
+    for (const Effect& effect : expected) {
+        if (const auto* e = std::get_if<SetAnsState>(&effect)) QCOMPARE(game.AnsState(), e->value);
+        if (const auto* e = std::get_if<SetSleighLeft>(&effect)) QCOMPARE(game.SleighLeft(), e->twips);
+        if (const auto* e = std::get_if<SetSleighTop>(&effect)) QCOMPARE(game.SleighTop(), e->twips);
+    }
+}
+
+// Each edge row answered on all four panels: only the band's panel is right, and that panel
+// is the one marked whichever was clicked.
+void RuleOfPlayTest::correctPanelFollowsTheBand_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("correct");
+    QTest::newRow("row 0") << 0 << 0;
+    QTest::newRow("row 40 is still panel 0") << 40 << 0;
+    QTest::newRow("row 41 is already panel 1") << 41 << 1;
+    QTest::newRow("row 80 is still panel 1") << 80 << 1;
+    QTest::newRow("row 81 is already panel 2") << 81 << 2;
+    QTest::newRow("row 120 is still panel 2") << 120 << 2;
+    QTest::newRow("row 121 is already panel 3") << 121 << 3;
+    QTest::newRow("row 160") << 160 << 3;
+}
+
+void RuleOfPlayTest::correctPanelFollowsTheBand() {
+    QFETCH(int, row);
+    QFETCH(int, correct);
+    const auto c = static_cast<std::int16_t>(correct);
+    for (std::int16_t clicked = 0; clicked < 4; ++clicked) {
+        RuleOfPlay game = Played(Game(""));
+        const bool right = clicked == correct;
+        Effects expected{SetNextVisible{true},
+                         SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
+                         SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
+                         SetAnsState{std::int16_t(right ? 1 : 0)}, SetPanelColour{c, P}};
+        if (right) expected.insert(expected.end(), {SetSleighLeft{365}, SetSleighTop{1315}});
+        expected.push_back(SetNextEnabled{true});
+        QCOMPARE(game.Handle(Answer{clicked, static_cast<Row>(row), false}), expected);
+    }
+}
+
+// Inputs the screen cannot raise (disabled panels and Next raise nothing) or that come too
+// late: the model must ignore them without a trace.
+void RuleOfPlayTest::inputThatCannotHappenChangesNothing_data() {
+    QTest::addColumn<History>("history");
+    QTest::addColumn<Input>("input");
+    const std::string won = Repeat("R", 23) + "r";
+    QTest::newRow("a second answer to one question") << Game("w") << Input{kRightAnswer};
+    QTest::newRow("a second right answer cannot move the sleigh twice") << Game("Rr") << Input{kRightAnswer};
+    QTest::newRow("Next before the first answer") << Game("") << Input{Next{}};
+    QTest::newRow("Next twice: the second press") << Game("R") << Input{Next{}};
+    QTest::newRow("an answer after the win") << Game(won) << Input{kRightAnswer};
+    QTest::newRow("Next after the win") << Game(won) << Input{Next{}};
+    QTest::newRow("a game start after the win") << Game(won) << Input{GameStart{}};
+    QTest::newRow("a second game start while asking") << Game("R") << Input{GameStart{}};
+    QTest::newRow("a second game start while answered") << Game("Rw") << Input{GameStart{}};
+    QTest::newRow("an answer before the game started") << History{} << Input{kRightAnswer};
+    QTest::newRow("Next before the game started") << History{} << Input{Next{}};
+    QTest::newRow("panel index -1") << Game("R") << Input{Answer{-1, 0, true}};
+    QTest::newRow("panel index 4") << Game("R") << Input{Answer{4, 0, true}};
+    QTest::newRow("panel index 32767") << Game("W") << Input{Answer{32767, 160, true}};
+    QTest::newRow("panel index -32768") << Game("W") << Input{Answer{-32768, 160, true}};
+}
+
+void RuleOfPlayTest::inputThatCannotHappenChangesNothing() {
+    QFETCH(History, history);
+    QFETCH(Input, input);
+    RuleOfPlay game = Played(history);
+    const GameState state = game.State();
+    const float left = game.SleighLeft(), top = game.SleighTop();
+    const std::int16_t ansState = game.AnsState();
+
+    QCOMPARE(game.Handle(input), Effects{});
+    QCOMPARE(game.State(), state);
+    QCOMPARE(game.SleighLeft(), left);
+    QCOMPARE(game.SleighTop(), top);
+    QCOMPARE(game.AnsState(), ansState);
+}
+
+QTEST_APPLESS_MAIN(RuleOfPlayTest)
+#include "rule_of_play_test.moc"
