@@ -1,0 +1,675 @@
+"""A private X desktop for driving the built game as a player would.
+
+Each Desktop owns an Xvfb display (picked free with -displayfd), optionally an openbox window
+manager and a PulseAudio server, its own temporary HOME, XDG_RUNTIME_DIR and working directory,
+and one run of the game. Everything it starts is stopped again on exit, also after a failure.
+
+Windows are found by caption, positions read from the X server, pixels read from the root
+window, input made with XTest and windows closed as a close box does (WM_DELETE_WINDOW).
+"""
+
+import array
+import operator
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, Xatom, display as xdisplay, protocol
+from Xlib.error import XError
+from Xlib.ext import xtest
+from Xlib import XK
+
+GAME_CAPTION = "Brindlewood Presents   -   Frostmarch   -   Globetrek"
+ABOUT_CAPTION = "About Brindlewood"
+
+BLUE = (0, 0, 255)
+PURPLE = (192, 0, 192)
+CYAN = (0, 255, 255)
+BLACK = (0, 0, 0)
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BELLS = os.path.join(SOURCE_ROOT, "sound", "sbells.wav")
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    """Fails with message (or with what message() returns, for messages that read windows
+    which may be gone by the time all is well)."""
+    if not condition:
+        raise Failure(message() if callable(message) else message)
+
+
+def wait_until(predicate, timeout, interval=0.01):
+    """The first true value of predicate() within timeout seconds, else None."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            value = predicate()
+        except XError:
+            value = None  # a window went away while we looked at it
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+def _stop(process, sig=signal.SIGTERM, grace=3.0):
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, sig)
+    except ProcessLookupError:
+        return
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+class Window:
+    """One top-level window of the game, as the X server sees it."""
+
+    def __init__(self, desktop, xwindow, menu=False):
+        self.desktop = desktop
+        self.x = xwindow
+        self.menu = menu
+
+    @property
+    def id(self):
+        return self.x.id
+
+    def __eq__(self, other):
+        return isinstance(other, Window) and other.id == self.id
+
+    def __hash__(self):
+        return self.id
+
+    def __repr__(self):
+        try:
+            return "Window(0x%x %r)" % (self.id, self.caption())
+        except XError:
+            return "Window(0x%x, gone)" % self.id
+
+    def caption(self):
+        d = self.desktop.dpy
+        name = self.x.get_full_property(d.intern_atom("_NET_WM_NAME"),
+                                        d.intern_atom("UTF8_STRING"))
+        if name is not None:
+            value = name.value
+            return value.decode("utf-8") if isinstance(value, bytes) else value
+        value = self.x.get_wm_name()
+        return value.decode("latin-1") if isinstance(value, bytes) else value
+
+    def viewable(self):
+        try:
+            return self.x.get_attributes().map_state == X.IsViewable
+        except XError:
+            return False
+
+    def size(self):
+        g = self.x.get_geometry()
+        return g.width, g.height
+
+    def origin(self):
+        """Root position of the window's own top-left pixel (menu bar included)."""
+        t = self.desktop.root.translate_coords(self.x, 0, 0)
+        return t.x, t.y
+
+    def frame_extents(self):
+        """(left, right, top, bottom) the window manager's frame adds, or zeros."""
+        prop = self.x.get_full_property(self.desktop.dpy.intern_atom("_NET_FRAME_EXTENTS"),
+                                        Xatom.CARDINAL)
+        return tuple(prop.value) if prop is not None else (0, 0, 0, 0)
+
+    def outer_origin(self):
+        x, y = self.origin()
+        left, _, top, _ = self.frame_extents()
+        return x - left, y - top
+
+    def menu_height(self):
+        """Height of the menu bar, read from pixels: rows of the bar's own grey at the left
+        edge, then at most one darker separator row. Zero for a window without menus."""
+        if not self.menu:
+            return 0
+        if getattr(self, "_menu_height", None):
+            return self._menu_height
+        x0, y0 = self.origin()
+        column = self.desktop.pixels(x0 + 2, y0, 1, 40)
+        bar = column[0][0]
+        if not (bar[0] == bar[1] == bar[2] and 0xD0 <= bar[0] <= 0xF8):
+            return 0
+        y = 0
+        while y < 40 and column[y][0] == bar:
+            y += 1
+        if y < 40 and column[y][0][0] == column[y][0][1] == column[y][0][2] \
+                and 0xA0 <= column[y][0][0] < bar[0]:
+            y += 1
+        self._menu_height = y
+        return y
+
+    def client_origin(self):
+        """Root position of the client area's top-left (below the menu bar)."""
+        x, y = self.origin()
+        return x, y + self.menu_height()
+
+    def client_size(self):
+        w, h = self.size()
+        return w, h - self.menu_height()
+
+    def client_pixels(self, x, y, w, h):
+        cx, cy = self.client_origin()
+        return self.desktop.pixels(cx + x, cy + y, w, h)
+
+    def client_pixel(self, x, y):
+        return self.client_pixels(x, y, 1, 1)[0][0]
+
+    def click(self, x, y, button=1):
+        """A press and release at client-area position (x, y)."""
+        cx, cy = self.client_origin()
+        self.desktop.click(cx + x, cy + y, button)
+
+    def click_window(self, x, y, button=1):
+        """A press and release at window position (x, y), menu bar included."""
+        ox, oy = self.origin()
+        self.desktop.click(ox + x, oy + y, button)
+
+    def close_box(self):
+        """What the frame's close box sends: WM_DELETE_WINDOW to the client window."""
+        d = self.desktop.dpy
+        event = protocol.event.ClientMessage(
+            window=self.x, client_type=d.intern_atom("WM_PROTOCOLS"),
+            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        self.x.send_event(event, event_mask=X.NoEventMask)
+        d.flush()
+
+    def resize(self, width, height):
+        self.x.configure(width=width, height=height)
+        self.desktop.dpy.sync()
+
+    def menu_titles(self):
+        """Centres (window coordinates) of the menu bar's titles, left to right, found as runs
+        of dark text pixels along the bar's middle rows."""
+        mh = self.menu_height()
+        check(mh > 0, "%r has no menu bar" % self)
+        w, _ = self.size()
+        ox, oy = self.origin()
+        rows = self.desktop.pixels(ox, oy + 2, w, mh - 4)
+        dark = [any(sum(rows[r][c]) < 300 for r in range(len(rows))) for c in range(w)]
+        titles, start, gap = [], None, 0
+        for c, is_dark in enumerate(dark + [False] * 12):
+            if is_dark:
+                if start is None:
+                    start = c
+                gap, end = 0, c
+            elif start is not None:
+                gap += 1
+                if gap > 8:  # wider than a letter gap: the title ended
+                    titles.append(((start + end) // 2, mh // 2))
+                    start = None
+        return titles
+
+
+class Desktop:
+    """An X server, optionally a window manager and a sound server, and the game on them."""
+
+    def __init__(self, binary, wm=True, sound="bells", pulse=False):
+        self.binary = binary
+        self.wm = wm
+        self.sound = sound      # "bells", "none" (no sound folder) or "corrupt"
+        self.pulse = pulse      # a real PulseAudio server with a null sink
+        self.processes = []
+        self.game = None
+        self.dpy = None
+
+    # -- setting up and tearing down ------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self._teardown()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self._teardown()
+        return False
+
+    def _spawn(self, argv, **kwargs):
+        process = subprocess.Popen(argv, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _start(self):
+        self.tmp = tempfile.mkdtemp(prefix="globetrek-e2e-")
+        self.home = os.path.join(self.tmp, "home")
+        self.runtime = os.path.join(self.tmp, "runtime")
+        self.cwd = os.path.join(self.tmp, "cwd")
+        for path in (self.home, self.runtime, self.cwd):
+            os.makedirs(path, mode=0o700)
+        if self.sound == "bells":
+            os.makedirs(os.path.join(self.cwd, "sound"))
+            shutil.copy(BELLS, os.path.join(self.cwd, "sound", "sbells.wav"))
+        elif self.sound == "corrupt":
+            os.makedirs(os.path.join(self.cwd, "sound"))
+            with open(os.path.join(self.cwd, "sound", "sbells.wav"), "wb") as f:
+                f.write(b"RIFF\x24\x00\x00\x00WAVEfmt " + os.urandom(300))
+
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "DBUS_SESSION_BUS_ADDRESS": "disabled:",
+            "LANG": "C.UTF-8",
+            # No sound server unless the test starts one.
+            "PULSE_SERVER": "unix:" + os.path.join(self.tmp, "no-pulse-here"),
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", "-noreset"],
+                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as reader:
+            while not number.endswith(b"\n"):
+                chunk = reader.read(1)
+                check(chunk, "Xvfb did not report a display")
+                number += chunk
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.dpy = xdisplay.Display(self.env["DISPLAY"])
+        self.root = self.dpy.screen().root
+        check(self.dpy.has_extension("XTEST"), "Xvfb has no XTEST")
+
+        if self.wm:
+            self._spawn(["openbox", "--sm-disable"], env=self.env,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            check_atom = self.dpy.intern_atom("_NET_SUPPORTING_WM_CHECK")
+            check(wait_until(lambda: self.root.get_full_property(check_atom, Xatom.WINDOW), 10),
+                  "openbox did not start")
+        if self.pulse:
+            self._start_pulse()
+
+    def _start_pulse(self):
+        socket = os.path.join(self.runtime, "pulse-native")
+        self._spawn(["pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
+                     "-n", "--disable-shm", "--load=module-null-sink",
+                     "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % socket],
+                    env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check(wait_until(lambda: os.path.exists(socket), 10), "pulseaudio did not start")
+        self.env["PULSE_SERVER"] = "unix:" + socket
+
+    def _teardown(self):
+        if self.dpy is not None:
+            try:
+                self.dpy.close()
+            except Exception:
+                pass
+            self.dpy = None
+        for process in reversed(self.processes):
+            _stop(process)
+        shutil.rmtree(getattr(self, "tmp", ""), ignore_errors=True)
+
+    # -- the game -------------------------------------------------------------------------
+
+    def start_game(self):
+        self.game_log = open(os.path.join(self.tmp, "game.log"), "w+b")
+        self.game = self._spawn([self.binary], cwd=self.cwd, env=self.env,
+                                stdout=self.game_log, stderr=subprocess.STDOUT)
+        return self.game
+
+    def game_output(self):
+        self.game_log.flush()
+        self.game_log.seek(0)
+        return self.game_log.read().decode(errors="replace")
+
+    def exit_code(self, timeout):
+        """The game's exit code if it ends within timeout seconds, else None."""
+        try:
+            return self.game.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def expect_exit(self, why, timeout=5.0):
+        code = self.exit_code(timeout)
+        check(code is not None, "the program should have ended: " + why)
+        check(code == 0, "the program ended with %s (expected 0): %s\n%s"
+              % (code, why, self.game_output()))
+
+    def expect_running(self, why, seconds=1.0):
+        code = self.exit_code(seconds)
+        check(code is None, "the program ended (code %s) but should run on: %s\n%s"
+              % (code, why, self.game_output()))
+
+    # -- windows --------------------------------------------------------------------------
+
+    def _tree(self, window, depth):
+        try:
+            children = window.query_tree().children
+        except XError:
+            return
+        for child in children:
+            yield child
+            if depth > 1:
+                yield from self._tree(child, depth - 1)
+
+    def windows(self, caption, menu=False):
+        """Shown windows of the game with this caption."""
+        found = []
+        for xwindow in self._tree(self.root, 3):  # openbox puts clients two levels down
+            window = Window(self, xwindow, menu)
+            try:
+                if window.caption() == caption and window.viewable():
+                    found.append(window)
+            except XError:
+                pass
+        return found
+
+    def managed_windows(self):
+        """The windows the window manager lists as its clients."""
+        prop = self.root.get_full_property(self.dpy.intern_atom("_NET_CLIENT_LIST"),
+                                           Xatom.WINDOW)
+        return [Window(self, self.dpy.create_resource_object("window", w))
+                for w in (prop.value if prop is not None else [])]
+
+    def wait_window(self, caption, menu=False, timeout=10.0, settle=True):
+        """The one shown window with this caption, once it has appeared (and stopped moving)."""
+        def one():
+            shown = self.windows(caption, menu)
+            return len(shown) == 1 and shown
+        found = wait_until(one, timeout)
+        check(found, "no single window %r appeared; shown: %s"
+              % (caption, self.windows(caption)))
+        window = found[0]
+        if settle:
+            self.settle(window)
+        return window
+
+    def wait_gone(self, caption, timeout=5.0):
+        check(wait_until(lambda: not self.windows(caption), timeout),
+              "window %r did not go" % caption)
+
+    def settle(self, window, quiet=0.3, timeout=5.0):
+        """Waits until the window's place, size and look have stayed the same for a while."""
+        def look():
+            try:
+                w, h = window.size()
+                return window.origin(), (w, h), hash(self.pixels(*window.origin(), w, h, flat=True))
+            except XError:
+                return None
+        last, since = look(), time.monotonic()
+        deadline = since + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = look()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+        raise Failure("%r did not settle" % window)
+
+    def popup(self, timeout=3.0):
+        """The menu that has just opened: a shown override-redirect window."""
+        def find():
+            for xwindow in self.root.query_tree().children:
+                attributes = xwindow.get_attributes()
+                if attributes.override_redirect and attributes.map_state == X.IsViewable:
+                    g = xwindow.get_geometry()
+                    if g.width > 10 and g.height > 10:
+                        return Window(self, xwindow)
+            return None
+        menu = wait_until(find, timeout)
+        check(menu, "no menu opened")
+        self.settle(menu, quiet=0.15)
+        return menu
+
+    def choose(self, window, title_index, item_index, items):
+        """Clicks menu title number title_index, then item item_index of the items its menu
+        holds (the items share the menu's height equally, apart from its thin frame)."""
+        titles = window.menu_titles()
+        check(len(titles) > title_index, "menu bar of %r shows %d titles" % (window, len(titles)))
+        window.click_window(*titles[title_index])
+        menu = self.popup()
+        w, h = menu.size()
+        mx, my = menu.origin()
+        item_height = (h - 2) / items
+        self.click(mx + w // 2, int(my + 1 + item_height * (item_index + 0.5)))
+
+    # -- pixels and input -----------------------------------------------------------------
+
+    def pixels(self, x, y, w, h, flat=False):
+        """Root-window pixels as rows of (r, g, b) tuples, or the raw bytes when flat."""
+        image = self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        if flat:
+            return bytes(data)
+        rows = []
+        for r in range(h):
+            base = r * w * 4
+            rows.append([(data[base + 4 * c + 2], data[base + 4 * c + 1], data[base + 4 * c])
+                         for c in range(w)])
+        return rows
+
+    def pixel_values(self, x, y, w, h):
+        """Root-window pixels as rows of 0xRRGGBB numbers."""
+        values = array.array("I", self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data)
+        check(values.itemsize == 4 and len(values) == w * h, "unexpected image format")
+        return [[v & 0xFFFFFF for v in values[r * w:(r + 1) * w]] for r in range(h)]
+
+    def move_pointer(self, x, y):
+        xtest.fake_input(self.dpy, X.MotionNotify, x=x, y=y)
+        self.dpy.sync()
+
+    def click(self, x, y, button=1):
+        self.move_pointer(x, y)
+        time.sleep(0.02)
+        xtest.fake_input(self.dpy, X.ButtonPress, button)
+        self.dpy.sync()
+        time.sleep(0.02)
+        xtest.fake_input(self.dpy, X.ButtonRelease, button)
+        self.dpy.sync()
+
+    def key(self, name, pause=0.02):
+        """Presses and releases one key, named as in X (e.g. 'Return', 'a', 'F10')."""
+        code = self.dpy.keysym_to_keycode(XK.string_to_keysym(name))
+        check(code, "no key %r" % name)
+        xtest.fake_input(self.dpy, X.KeyPress, code)
+        self.dpy.sync()
+        time.sleep(pause)
+        xtest.fake_input(self.dpy, X.KeyRelease, code)
+        self.dpy.sync()
+
+
+# -- the game's screens ------------------------------------------------------------------
+
+def next_screen(desktop, previous, menu, timeout=10.0):
+    """The game window that takes over from `previous` (a Window, or None at start-up): a
+    window with the game's caption that was not there before, once it is the only one."""
+    def only_new():
+        shown = desktop.windows(GAME_CAPTION, menu)
+        return len(shown) == 1 and shown[0] != previous and shown[0]
+    window = wait_until(only_new, timeout)
+    check(window, "no new game window replaced %r; shown: %s"
+          % (previous, desktop.windows(GAME_CAPTION)))
+    desktop.settle(window)
+    return window
+
+
+def title_screen(desktop, previous=None, timeout=10.0):
+    return next_screen(desktop, previous, menu=True, timeout=timeout)
+
+
+def check_at_top_left(window, client_size):
+    check(window.outer_origin() == (0, 0),
+          "%r: outer top-left at %s, frame extents %s, expected (0, 0)"
+          % (window, window.outer_origin(), window.frame_extents()))
+    check(window.client_size() == client_size,
+          "%r: client area %s (menu bar %d px), expected %s"
+          % (window, window.client_size(), window.menu_height(), client_size))
+
+
+def _dominant(pixels):
+    counts = {}
+    for row in pixels:
+        for p in row:
+            counts[p] = counts.get(p, 0) + 1
+    colour = max(counts, key=counts.get)
+    total = sum(counts.values())
+    return colour, total - counts[colour]
+
+
+def sleigh_place(right_answers):
+    """Client position of the sleigh's top-left after so many right answers: the design's
+    twips, 15 to a pixel, rounded to the nearest pixel."""
+    return (int((120 + 245 * right_answers) / 15 + 0.5),
+            int((1200 + 115 * right_answers) / 15 + 0.5))
+
+
+class Quiz:
+    """The quiz screen, read through its pixels and played with the mouse."""
+
+    PANEL_LEFT, PANEL_TOP, PANEL_WIDTH, PANEL_HEIGHT, PANEL_STEP = 440, 24, 145, 25, 40
+    NEXT = (488 + 40, 200 + 16)
+    HOME = (24 + 32, 368 + 12)
+    SLEIGH_WIDTH, SLEIGH_HEIGHT = 187, 73
+    WINNING_RIGHT_ANSWERS = 24
+
+    def __init__(self, desktop, window):
+        self.desktop = desktop
+        self.window = window
+        self.right_answers = 0
+        self.known = {}     # how a question's panels look -> its right panel
+        x, y = sleigh_place(0)
+        self.sleigh = self._sample(x, y, 0)
+
+    @classmethod
+    def showing(cls, window):
+        """Whether the window shows the quiz screen's first panel."""
+        pixels = window.client_pixels(cls.PANEL_LEFT + 1, cls.PANEL_TOP + 1,
+                                      cls.PANEL_WIDTH - 2, cls.PANEL_HEIGHT - 2)
+        return _dominant(pixels)[0] in (BLUE, PURPLE)
+
+    def panel_pixels(self, k):
+        """The inside of panel k, its one-pixel border left out."""
+        return self.window.client_pixels(self.PANEL_LEFT + 1,
+                                         self.PANEL_TOP + self.PANEL_STEP * k + 1,
+                                         self.PANEL_WIDTH - 2, self.PANEL_HEIGHT - 2)
+
+    def panels(self):
+        """For each panel, its ground colour and how many pixels differ from it (the text)."""
+        return [_dominant(self.panel_pixels(k)) for k in range(4)]
+
+    def colours(self):
+        return [colour for colour, _ in self.panels()]
+
+    def check_asking(self, why):
+        panels = self.panels()
+        check(all(colour == BLUE for colour, _ in panels),
+              "%s: panels should all be blue, are %s" % (why, [c for c, _ in panels]))
+        check(all(text > 30 for _, text in panels),
+              "%s: every panel should show a city; non-blue pixels per panel: %s"
+              % (why, [t for _, t in panels]))
+
+    def _look(self):
+        return b"".join(bytes(sum(row, ())) for k in range(4) for row in self.panel_pixels(k))
+
+    def answer(self, k):
+        """Clicks panel k. Returns the panel that turned purple, or None when the quiz
+        screen went away instead (the game was won)."""
+        self.window.click(self.PANEL_LEFT + self.PANEL_WIDTH // 2,
+                          self.PANEL_TOP + self.PANEL_STEP * k + self.PANEL_HEIGHT // 2)
+
+        def outcome():
+            if not self.window.viewable():
+                return "gone"
+            colours = self.colours()
+            if colours.count(PURPLE) == 1 and colours.count(BLUE) == 3:
+                return colours.index(PURPLE) + 1
+            return None
+        result = wait_until(outcome, 5.0)
+        check(result, lambda: "after a click on panel %d no single panel turned purple: %s"
+              % (k, self.colours()))
+        if result == "gone":
+            return None
+        return result - 1
+
+    def next(self):
+        self.window.click(*self.NEXT)
+        # The panels' colours and texts change in one handler and so in one repaint.
+        check(wait_until(lambda: self.colours() == [BLUE] * 4, 5.0),
+              lambda: "Next did not bring four blue panels back: %s" % self.colours())
+
+    def home(self):
+        self.window.click(*self.HOME)
+
+    def answer_right(self):
+        """Answers questions until one is answered right (pressing Next in between), using
+        what earlier answers showed. Returns False when that answer won the game."""
+        while True:
+            look = self._look()
+            k = self.known.get(look, 0)
+            purple = self.answer(k)
+            if purple is None:
+                self.right_answers += 1
+                return False
+            self.known[look] = purple
+            if purple == k:
+                self.right_answers += 1
+                if self.right_answers == self.WINNING_RIGHT_ANSWERS:
+                    # The winning answer may be painted before the screen goes.
+                    return not wait_until(lambda: not self.window.viewable(), 5.0)
+                return True
+            self.next()
+
+    def play_to_victory(self):
+        """Plays on until the game is won, checking the sleigh after every right answer."""
+        while True:
+            if self.right_answers and self.colours().count(PURPLE) == 1:
+                self.next()
+            if not self.answer_right():
+                check(self.right_answers == self.WINNING_RIGHT_ANSWERS,
+                      "the game was won after %d right answers" % self.right_answers)
+                return
+            check(self.right_answers < self.WINNING_RIGHT_ANSWERS,
+                  "%d right answers did not win the game" % self.right_answers)
+            self.check_sleigh()
+
+    # The sleigh is found by matching the picture seen at its starting place: its transparent
+    # parts show a different piece of map at each place, so only the exact place matches all
+    # of the sleigh's own pixels.
+    _SEARCH = 3
+
+    def _sample(self, x, y, margin):
+        cx, cy = self.window.client_origin()
+        return self.desktop.pixel_values(cx + x - margin, cy + y - margin,
+                                         self.SLEIGH_WIDTH + 2 * margin,
+                                         self.SLEIGH_HEIGHT + 2 * margin)
+
+    def sleigh_at(self, x, y):
+        """Where, within a few pixels of (x, y), the sleigh's picture is."""
+        m = self._SEARCH
+        area = self._sample(x, y, m)
+        scores = {}
+        for dy in range(-m, m + 1):
+            for dx in range(-m, m + 1):
+                scores[(x + dx, y + dy)] = sum(
+                    sum(map(operator.eq, area[r + m + dy][m + dx:m + dx + self.SLEIGH_WIDTH], ref))
+                    for r, ref in enumerate(self.sleigh))
+        return max(scores, key=scores.get)
+
+    def check_sleigh(self):
+        expected = sleigh_place(self.right_answers)
+        found = self.sleigh_at(*expected)
+        check(found == expected, "after %d right answers the sleigh is at %s, expected %s"
+              % (self.right_answers, found, expected))
