@@ -1,8 +1,30 @@
 #include "play_cue.h"
 
-namespace sound {
+#include "cue_player.h"
 
-void PlayCue(const QString&) {}
-void PrepareCue(const QString&) {}
+#include <QCoreApplication>
+
+namespace sound {
+namespace {
+
+CuePlayer* gPlayer = nullptr;
+
+// One player for the whole run, made on first use and freed as the application object goes,
+// while Qt Multimedia is still standing.
+CuePlayer& Player() {
+    if (!gPlayer) {
+        gPlayer = new CuePlayer;
+        qAddPostRoutine([] {
+            delete gPlayer;
+            gPlayer = nullptr;
+        });
+    }
+    return *gPlayer;
+}
+
+}  // namespace
+
+void PlayCue(const QString& path) { Player().Play(path); }
+void PrepareCue(const QString& path) { Player().Prepare(path); }
 
 }  // namespace sound

@@ -1,0 +1,118 @@
+// Plays a scripted game on the real quiz screen with the real sound layer, for the tests and
+// the benchmark that listen to what reaches the sound server.
+//
+//   bells_game [--gap MS] SCRIPT
+//
+// SCRIPT is read left to right: R answers right, W answers wrong, O chooses Sounds -> Off,
+// N chooses Sounds -> On. Each answer is followed half a gap later by Next; the 24th right
+// answer wins, and the next answer waits for the title screen and starts a new game from it.
+// Every answer prints "<kind> <CLOCK_MONOTONIC ns>" on stdout as it is clicked, kind being
+// "cue" (a right answer with sounds on), "quiet" (right, sounds off) or "wrong".
+
+#include "frm_capitals.h"
+#include "play_cue.h"
+#include "question_bank.h"
+#include "services.h"
+#include "window_registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+long long NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// A fixed, well-spread sequence of draws: the golden-ratio walk through [0, 1).
+double Draw() {
+    static double u = 0.137;
+    u = std::fmod(u + 0.6180339887498949, 1.0);
+    return u;
+}
+
+class Player : public QObject {
+public:
+    Player(app::WindowRegistry& registry, QString script, int gapMs)
+        : registry_(registry), script_(std::move(script)), gapMs_(gapMs) {}
+
+    void Step() {
+        if (next_ >= script_.size()) {
+            // Let the last cue ring out before leaving.
+            QTimer::singleShot(gapMs_ + 600, this, [this] { registry_.End(); });
+            return;
+        }
+        auto* quiz = static_cast<screens::frmCapitals*>(registry_.Window(app::WindowId::frmCapitals));
+        if (!quiz) {
+            // Between games: wait for the title screen, then type a key on it.
+            if (QWidget* home = registry_.Window(app::WindowId::frmHome)) QTest::keyClick(home, 'g');
+            QTimer::singleShot(100, this, &Player::Step);
+            return;
+        }
+        const QChar move = script_[next_++];
+        if (move == u'O' || move == u'N') {
+            quiz->findChild<QAction*>(move == u'O' ? "mnuSoundsOff" : "mnuSoundsOn")->trigger();
+            QTimer::singleShot(0, this, &Player::Step);
+            return;
+        }
+        const bool soundsOn = quiz->findChild<QAction*>("mnuSoundsOff")->isEnabled();
+        int column = quiz::QuestionBank::RightColumn(quiz->QuesNum());
+        if (move == u'W') column = (column + 1) % 4;
+        auto* panel = quiz->findChild<QWidget*>(QStringLiteral("lblAns(%1)").arg(column));
+        const char* kind = move == u'W' ? "wrong" : soundsOn ? "cue" : "quiet";
+        std::printf("%s %lld\n", kind, NowNs());
+        std::fflush(stdout);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+        QTimer::singleShot(gapMs_ / 2, this, [this] {
+            if (auto* window = registry_.Window(app::WindowId::frmCapitals)) {
+                auto* next = window->findChild<QPushButton*>("cmdNext");
+                if (next->isEnabled()) next->click();
+            }
+            QTimer::singleShot(gapMs_ - gapMs_ / 2, this, &Player::Step);
+        });
+    }
+
+private:
+    app::WindowRegistry& registry_;
+    QString script_;
+    int gapMs_;
+    qsizetype next_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QStringList args = QApplication::arguments().mid(1);
+    int gapMs = 1200;
+    if (args.size() >= 2 && args[0] == QLatin1String("--gap")) {
+        gapMs = args[1].toInt();
+        args = args.mid(2);
+    }
+    if (args.size() != 1 || gapMs < 200) {
+        std::fputs("usage: bells_game [--gap MS] SCRIPT   (SCRIPT of R, W, O, N)\n", stderr);
+        return 2;
+    }
+
+    app::WindowRegistry registry;
+    screens::RegisterScreens(registry, {Draw, sound::PlayCue, sound::PrepareCue});
+    QObject::connect(&registry, &app::WindowRegistry::Ended, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    Player player(registry, args[0], gapMs);
+    registry.Show(app::WindowId::frmCapitals);
+    // A player takes a moment to read the first question; the bells are ready well before.
+    QTimer::singleShot(800, &player, &Player::Step);
+    const int status = application.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
+}

@@ -1,0 +1,267 @@
+// Which sound a cue comes from: the file in the working directory when it can be trusted,
+// else the bells built into the program; and never more than one line about it on stderr.
+// Runs with no sound server, so nothing is heard and the no-output path is taken too.
+
+#include "cue_player.h"
+#include "wav_check.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QtEndian>
+
+#include <cstdio>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+// A small WAV writer for fixtures: the format fields, then chunks in the order given.
+struct Fmt {
+    quint16 tag = 1, channels = 1;
+    quint32 rate = 44100;
+    quint16 bits = 16;
+};
+
+QByteArray Le16(quint16 v) {
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray Le32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray Chunk(const char* id, const QByteArray& body) {
+    QByteArray chunk = QByteArray(id, 4) + Le32(quint32(body.size())) + body;
+    if (body.size() % 2) chunk += '\0';
+    return chunk;
+}
+
+QByteArray FmtChunk(Fmt f) {
+    const quint16 block = quint16(f.channels * f.bits / 8);
+    return Chunk("fmt ", Le16(f.tag) + Le16(f.channels) + Le32(f.rate) + Le32(f.rate * block) +
+                             Le16(block) + Le16(f.bits));
+}
+
+QByteArray Riff(const QByteArray& chunks) {
+    return "RIFF" + Le32(quint32(chunks.size() + 4)) + "WAVE" + chunks;
+}
+
+QByteArray Samples(int bytes) {
+    QByteArray data(bytes, '\0');
+    for (int i = 0; i < bytes; ++i) data[i] = char(i * 37);
+    return data;
+}
+
+QByteArray GoodWav() { return Riff(FmtChunk({}) + Chunk("data", Samples(8820))); }
+
+// Collects what is written to file descriptor 2 while it lives: Qt's messages as well as ours.
+class StderrCapture {
+public:
+    StderrCapture() {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(file_.handle(), 2);
+    }
+    ~StderrCapture() { Restore(); }
+    QStringList Lines() {
+        Restore();
+        file_.seek(0);
+        return QString::fromLocal8Bit(file_.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+}  // namespace
+
+class CueSourceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void chooses_the_file_only_when_it_can_be_played_data();
+    void chooses_the_file_only_when_it_can_be_played();
+    void the_wav_facts_are_read_from_the_file();
+    void the_built_in_bells_are_a_playable_cue_with_a_silent_tail();
+    void cues_without_a_sound_output_return_at_once();
+};
+
+void CueSourceTest::chooses_the_file_only_when_it_can_be_played_data() {
+    QTest::addColumn<QByteArray>("content");   // what sound/sbells.wav holds
+    QTest::addColumn<bool>("present");         // false: no sound folder at all
+    QTest::addColumn<QString>("path");         // as the quiz screen names it
+    QTest::addColumn<bool>("fileChosen");
+    QTest::addColumn<QString>("said");         // a word of the one stderr line
+
+    const QString backslash = QStringLiteral("sound\\sbells.wav");
+    const QByteArray good = GoodWav();
+    std::mt19937 noise(5);
+    QByteArray garbage(4000, '\0');
+    for (char& c : garbage) c = char(noise());
+
+    // The line for a good file is about the missing sound server of this test run.
+    QTest::newRow("a good file, named with a backslash")
+        << good << true << backslash << true << "no sound output";
+    QTest::newRow("a good file, named with a slash")
+        << good << true << "sound/sbells.wav" << true << "no sound output";
+    QTest::newRow("8-bit stereo at 22050 Hz is fine")
+        << Riff(FmtChunk({1, 2, 22050, 8}) + Chunk("data", Samples(4410))) << true << backslash
+        << true << "no sound output";
+    QTest::newRow("a list chunk before the format is fine")
+        << Riff(Chunk("LIST", QByteArray("INFOISFT\x04\0\0\0abc\0", 16)) + FmtChunk({}) +
+                Chunk("data", Samples(400)))
+        << true << backslash << true << "no sound output";
+    QTest::newRow("no sound folder") << QByteArray() << false << backslash << false << "missing";
+    QTest::newRow("an empty file") << QByteArray() << true << backslash << false << "empty";
+    QTest::newRow("a text file")
+        << QByteArray("These are not the bells you are looking for.\n") << true << backslash
+        << false << "RIFF/WAVE";
+    QTest::newRow("random bytes") << garbage << true << backslash << false << "RIFF/WAVE";
+    QTest::newRow("cut inside the RIFF header") << good.left(10) << true << backslash << false
+                                               << "too short";
+    QTest::newRow("cut inside the format") << good.left(30) << true << backslash << false
+                                          << "format cut short";
+    QTest::newRow("cut after the format, before any data") << good.left(40) << true << backslash
+                                                          << false << "no sound";
+    QTest::newRow("cut inside the data: Qt would wait for the rest for ever")
+        << good.left(good.size() - 100) << true << backslash << false << "cut short";
+    QTest::newRow("a data chunk of no samples")
+        << Riff(FmtChunk({}) + Chunk("data", {})) << true << backslash << false << "no sound";
+    QTest::newRow("data ending inside a sample")
+        << Riff(FmtChunk({}) + Chunk("data", Samples(801))) << true << backslash << false
+        << "inside a sample";
+    QTest::newRow("an odd-sized chunk before the format, which Qt misreads")
+        << Riff(Chunk("JUNK", "abc") + FmtChunk({}) + Chunk("data", Samples(400))) << true
+        << backslash << false << "chunk layout";
+    QTest::newRow("data before the format")
+        << Riff(Chunk("data", Samples(400)) + FmtChunk({})) << true << backslash << false
+        << "no format before";
+    QTest::newRow("24-bit samples")
+        << Riff(FmtChunk({1, 1, 44100, 24}) + Chunk("data", Samples(3000))) << true << backslash
+        << false << "8 nor 16";
+    QTest::newRow("floating-point samples")
+        << Riff(FmtChunk({3, 1, 44100, 16}) + Chunk("data", Samples(400))) << true << backslash
+        << false << "PCM";
+    QTest::newRow("three channels")
+        << Riff(FmtChunk({1, 3, 44100, 16}) + Chunk("data", Samples(600))) << true << backslash
+        << false << "channels";
+    QTest::newRow("a rate of zero")
+        << Riff(FmtChunk({1, 1, 0, 16}) + Chunk("data", Samples(400))) << true << backslash
+        << false << "rate";
+}
+
+void CueSourceTest::chooses_the_file_only_when_it_can_be_played() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, present);
+    QFETCH(QString, path);
+    QFETCH(bool, fileChosen);
+    QFETCH(QString, said);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString file = work.filePath(QStringLiteral("sound/sbells.wav"));
+    if (present) {
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("sound")));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+
+    StderrCapture capture;
+    {
+        sound::CuePlayer player;
+        player.Prepare(path);
+        // A few answers of one game: still one line at most.
+        for (int i = 0; i < 3; ++i) player.Play(path);
+        QTest::qWait(50);
+        QCOMPARE(player.UsesBuiltIn(), !fileChosen);
+        QCOMPARE(player.Source(), fileChosen ? QUrl::fromLocalFile(file)
+                                             : sound::CuePlayer::BuiltInBells());
+    }
+    const QStringList lines = capture.Lines();
+    QDir::setCurrent(before);
+
+    QVERIFY2(lines.size() == 1, qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines[0].startsWith(u"globetrek: "), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(said), qPrintable(lines[0]));
+    if (!fileChosen) QVERIFY2(lines[0].contains(path), qPrintable(lines[0]));
+}
+
+void CueSourceTest::the_wav_facts_are_read_from_the_file() {
+    QByteArray stereo = Riff(FmtChunk({1, 2, 22050, 16}) + Chunk("data", Samples(4 * 2205)) +
+                             Chunk("LIST", "INFO"));
+    QBuffer buffer(&stereo);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const sound::WavCheck check = sound::CheckWav(buffer);
+    QVERIFY2(check.playable, qPrintable(check.fault));
+    QCOMPARE(check.channels, 2);
+    QCOMPARE(check.bitsPerSample, 16);
+    QCOMPARE(check.sampleRate, 22050);
+    QCOMPARE(check.frames, std::int64_t{2205});
+    QCOMPARE(check.Seconds(), 0.1);
+}
+
+void CueSourceTest::the_built_in_bells_are_a_playable_cue_with_a_silent_tail() {
+    QFile bells(QStringLiteral(":/sound/sbells.wav"));
+    QVERIFY(bells.open(QIODevice::ReadOnly));
+    const sound::WavCheck check = sound::CheckWav(bells);
+    QVERIFY2(check.playable, qPrintable(check.fault));
+    QCOMPARE(check.sampleRate, 44100);
+    QCOMPARE(check.bitsPerSample, 16);
+    QVERIFY2(check.Seconds() >= 0.9 && check.Seconds() <= 1.5, qPrintable(QString::number(check.Seconds())));
+
+    // The samples: loud but not clipped (about -3 dBFS), and at least 150 ms of silence at the
+    // end, which the player may cut off.
+    const QByteArray all = bells.readAll();
+    const QByteArray data = all.right(qsizetype(check.frames * check.channels * 2));
+    const auto* samples = reinterpret_cast<const qint16*>(data.constData());
+    const qsizetype count = data.size() / 2;
+    int peak = 0;
+    qsizetype lastSound = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int level = std::abs(int(qFromLittleEndian(samples[i])));
+        peak = std::max(peak, level);
+        if (level > 0) lastSound = i;
+    }
+    QVERIFY2(peak > 21000 && peak < 25000, qPrintable(QString::number(peak)));
+    const double silentTail = double(count - 1 - lastSound) / check.channels / check.sampleRate;
+    QVERIFY2(silentTail >= 0.15, qPrintable(QString::number(silentTail)));
+}
+
+void CueSourceTest::cues_without_a_sound_output_return_at_once() {
+    // Thousands of answers with nowhere to play them: nothing piles up.
+    StderrCapture capture;
+    sound::CuePlayer player;
+    for (int i = 0; i < 3000; ++i) player.Play(QStringLiteral("sound\\sbells.wav"));
+    QCOMPARE(player.Sounding(), 0);
+    QCOMPARE(player.findChildren<QObject*>().size(), 0);
+    QVERIFY(capture.Lines().size() <= 1);
+}
+
+int main(int argc, char* argv[]) {
+    // No sound server for this process, whatever the machine has: nothing must be heard.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/globetrek-test-no-server");
+    QCoreApplication application(argc, argv);
+    CueSourceTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "cue_source_test.moc"
