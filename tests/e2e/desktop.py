@@ -9,6 +9,7 @@ window, input made with XTest and windows closed as a close box does (WM_DELETE_
 """
 
 import array
+import ctypes
 import operator
 import os
 import shutil
@@ -58,6 +59,16 @@ def wait_until(predicate, timeout, interval=0.01):
         if time.monotonic() >= deadline:
             return None
         time.sleep(interval)
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    # Runs in the child before exec: if the test runner is killed (a CTest timeout), the
+    # servers and the game it started go with it instead of lingering.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def _stop(process, sig=signal.SIGTERM, grace=3.0):
@@ -197,6 +208,8 @@ class Window:
     def menu_titles(self):
         """Centres (window coordinates) of the menu bar's titles, left to right, found as runs
         of dark text pixels along the bar's middle rows."""
+        if getattr(self, "_titles", None):
+            return self._titles  # read once: a highlighted title would blur the runs later
         mh = self.menu_height()
         check(mh > 0, "%r has no menu bar" % self)
         w, _ = self.size()
@@ -214,6 +227,7 @@ class Window:
                 if gap > 8:  # wider than a letter gap: the title ended
                     titles.append(((start + end) // 2, mh // 2))
                     start = None
+        self._titles = titles
         return titles
 
 
@@ -244,7 +258,8 @@ class Desktop:
         return False
 
     def _spawn(self, argv, **kwargs):
-        process = subprocess.Popen(argv, start_new_session=True, **kwargs)
+        process = subprocess.Popen(argv, start_new_session=True, preexec_fn=_die_with_parent,
+                                   **kwargs)
         self.processes.append(process)
         return process
 
@@ -419,17 +434,19 @@ class Desktop:
                 return
         raise Failure("%r did not settle" % window)
 
+    def _open_menu(self):
+        """A shown menu: an override-redirect window of some size."""
+        for xwindow in self.root.query_tree().children:
+            attributes = xwindow.get_attributes()
+            if attributes.override_redirect and attributes.map_state == X.IsViewable:
+                g = xwindow.get_geometry()
+                if g.width > 10 and g.height > 10:
+                    return Window(self, xwindow)
+        return None
+
     def popup(self, timeout=3.0):
-        """The menu that has just opened: a shown override-redirect window."""
-        def find():
-            for xwindow in self.root.query_tree().children:
-                attributes = xwindow.get_attributes()
-                if attributes.override_redirect and attributes.map_state == X.IsViewable:
-                    g = xwindow.get_geometry()
-                    if g.width > 10 and g.height > 10:
-                        return Window(self, xwindow)
-            return None
-        menu = wait_until(find, timeout)
+        """The menu that has just opened."""
+        menu = wait_until(self._open_menu, timeout)
         check(menu, "no menu opened")
         self.settle(menu, quiet=0.15)
         return menu
@@ -437,6 +454,7 @@ class Desktop:
     def choose(self, window, title_index, item_index, items):
         """Clicks menu title number title_index, then item item_index of the items its menu
         holds (the items share the menu's height equally, apart from its thin frame)."""
+        check(wait_until(lambda: not self._open_menu(), 3.0), "a menu is still open")
         titles = window.menu_titles()
         check(len(titles) > title_index, "menu bar of %r shows %d titles" % (window, len(titles)))
         window.click_window(*titles[title_index])
@@ -493,21 +511,27 @@ class Desktop:
 
 # -- the game's screens ------------------------------------------------------------------
 
-def next_screen(desktop, previous, menu, timeout=10.0):
+def next_screen(desktop, previous, menu, timeout=10.0, settle=True):
     """The game window that takes over from `previous` (a Window, or None at start-up): a
-    window with the game's caption that was not there before, once it is the only one."""
+    window with the game's caption that was not there before, once it is the only one (and,
+    with settle, once it has stopped changing)."""
     def only_new():
         shown = desktop.windows(GAME_CAPTION, menu)
         return len(shown) == 1 and shown[0] != previous and shown[0]
     window = wait_until(only_new, timeout)
     check(window, "no new game window replaced %r; shown: %s"
           % (previous, desktop.windows(GAME_CAPTION)))
-    desktop.settle(window)
+    if settle:
+        desktop.settle(window)
     return window
 
 
-def title_screen(desktop, previous=None, timeout=10.0):
-    return next_screen(desktop, previous, menu=True, timeout=timeout)
+def title_screen(desktop, previous=None, timeout=10.0, settle=True):
+    """The title screen that takes over from `previous`; once settled, it must not be the
+    quiz screen, which has the same caption and menu bar."""
+    window = next_screen(desktop, previous, menu=True, timeout=timeout, settle=settle)
+    check(not settle or not Quiz.showing(window), "expected the title screen, saw the quiz")
+    return window
 
 
 def check_at_top_left(window, client_size):
@@ -554,21 +578,26 @@ class Quiz:
         self.sleigh = self._sample(x, y, 0)
 
     @classmethod
+    def panel_pixels_of(cls, window, k):
+        """The inside of panel k, its one-pixel border left out."""
+        return window.client_pixels(cls.PANEL_LEFT + 1, cls.PANEL_TOP + cls.PANEL_STEP * k + 1,
+                                    cls.PANEL_WIDTH - 2, cls.PANEL_HEIGHT - 2)
+
+    @classmethod
+    def panels_of(cls, window):
+        """For each panel, its ground colour and how many pixels differ from it (the text)."""
+        return [_dominant(cls.panel_pixels_of(window, k)) for k in range(4)]
+
+    @classmethod
     def showing(cls, window):
         """Whether the window shows the quiz screen's first panel."""
-        pixels = window.client_pixels(cls.PANEL_LEFT + 1, cls.PANEL_TOP + 1,
-                                      cls.PANEL_WIDTH - 2, cls.PANEL_HEIGHT - 2)
-        return _dominant(pixels)[0] in (BLUE, PURPLE)
+        return _dominant(cls.panel_pixels_of(window, 0))[0] in (BLUE, PURPLE)
 
     def panel_pixels(self, k):
-        """The inside of panel k, its one-pixel border left out."""
-        return self.window.client_pixels(self.PANEL_LEFT + 1,
-                                         self.PANEL_TOP + self.PANEL_STEP * k + 1,
-                                         self.PANEL_WIDTH - 2, self.PANEL_HEIGHT - 2)
+        return self.panel_pixels_of(self.window, k)
 
     def panels(self):
-        """For each panel, its ground colour and how many pixels differ from it (the text)."""
-        return [_dominant(self.panel_pixels(k)) for k in range(4)]
+        return self.panels_of(self.window)
 
     def colours(self):
         return [colour for colour, _ in self.panels()]

@@ -11,6 +11,7 @@ still there. It exits 0 when the behaviour holds, 1 with the reason when it does
 
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -92,10 +93,9 @@ def open_about(d, window, info_title):
 
 
 def win_game(d, quiz):
-    """Plays the quiz to victory and returns the victory card."""
+    """Plays the quiz to victory and returns the victory card, as soon as it is shown."""
     quiz.play_to_victory()
-    victory = next_screen(d, quiz.window, menu=False)
-    return victory
+    return next_screen(d, quiz.window, menu=False, timeout=5.0, settle=False)
 
 
 def about_count(d):
@@ -114,7 +114,7 @@ def title_screen_opens_at_top_left(row):
     with Desktop(BINARY, wm=(row == "openbox")) as d:
         title = start_game(d)
         check_at_top_left(title, TITLE_CLIENT)
-        check(d.windows(GAME_CAPTION) == [title] and about_count(d) == 0,
+        check(d.windows(GAME_CAPTION, menu=True) == [title] and about_count(d) == 0,
               "start-up should show the title screen alone")
         d.expect_running("the title screen waits for a key")
 
@@ -122,7 +122,18 @@ def title_screen_opens_at_top_left(row):
 @test("openbox", "bare_x")
 def typed_character_opens_quiz_in_place_with_a_question(row):
     with Desktop(BINARY, wm=(row == "openbox")) as d:
-        title, quiz = start_quiz(d)
+        title = start_game(d)
+        cx, cy = title.client_origin()
+        d.move_pointer(cx + 300, cy + 300)  # without a window manager keys go there
+        d.key("a")
+        window = next_screen(d, title, menu=True, settle=False)
+        # The very first picture of the panels already holds the question.
+        first = wait_until(lambda: Quiz.showing(window) and Quiz.panels_of(window), 5.0)
+        check(first, "the panels never showed")
+        check(all(text > 30 for _, text in first),
+              "the quiz screen was first shown with empty panels: %s" % first)
+        d.settle(window)
+        quiz = Quiz(d, window)
         check_at_top_left(quiz.window, QUIZ_CLIENT)
         check(d.windows(GAME_CAPTION) == [quiz.window], "the title screen should be gone")
         quiz.check_asking("first question")
@@ -141,7 +152,6 @@ def answers_mark_the_right_panel_and_a_right_one_moves_the_sleigh(row):
             if quiz.colours().count(PURPLE):
                 quiz.next()
                 quiz.check_asking("after Next")
-            before = quiz.right_answers
             purple = quiz.answer(0)
             check(purple is not None, "the quiz screen went away after one answer")
             right = purple == 0
@@ -149,14 +159,13 @@ def answers_mark_the_right_panel_and_a_right_one_moves_the_sleigh(row):
                 quiz.right_answers += 1
             seen.add(right)
             quiz.check_sleigh()  # moved once on a right answer, not at all on a wrong one
-            # The panels are disabled once answered: another click changes nothing.
-            other = (purple + 1) % 4
-            quiz.window.click(Quiz.PANEL_LEFT + 20, Quiz.PANEL_TOP + Quiz.PANEL_STEP * other + 12)
+            # The panels are disabled once answered: a second click, even on the right
+            # panel, neither counts nor moves the sleigh.
+            quiz.window.click(Quiz.PANEL_LEFT + 20, Quiz.PANEL_TOP + Quiz.PANEL_STEP * purple + 12)
             time.sleep(0.3)
             colours = quiz.colours()
             check(colours.count(PURPLE) == 1 and colours[purple] == PURPLE,
                   "a second click changed the panels: %s" % colours)
-            check(quiz.right_answers == before + right, "counting went wrong")
             quiz.check_sleigh()
         check(seen == {True, False}, "60 questions gave no %s answer"
               % ("right" if False in seen else "wrong"))
@@ -172,14 +181,14 @@ def won_game_shows_victory_card_then_fresh_title(row):
         if row == "with_about":
             open_about(d, title, TITLE_INFO)
         quiz = Quiz(d, type_on_title(d, title))
-        quiz.play_to_victory()
-        victory = next_screen(d, quiz.window, menu=False, timeout=5.0)
+        victory = win_game(d, quiz)
         shown_at = time.monotonic()
         check(victory.client_size() == VICTORY_CLIENT,
               "victory card client %s, expected %s" % (victory.client_size(), VICTORY_CLIENT))
         check_about_count(d, 1 if row == "with_about" else 0, "on the victory card")
-        fresh = title_screen(d, victory, timeout=6.0)
+        fresh = title_screen(d, victory, timeout=6.0, settle=False)
         shown_for = time.monotonic() - shown_at
+        d.settle(fresh)
         print("victory card stood %.3f s" % shown_for)
         check(2.3 <= shown_for <= 2.9, "victory card stood %.2f s, expected 2.5" % shown_for)
         check_at_top_left(fresh, TITLE_CLIENT)
@@ -332,7 +341,6 @@ def window_resized_larger_shows_back_colour_beyond_picture(row):
         check(wait_until(lambda: window.client_size() == (width, height), 3.0),
               "the window did not take the size %s" % ((width, height),))
         d.settle(window, quiet=0.2)
-        w, h = window.client_origin()
         beyond = {"right of the picture": (picture[0] + 5, picture[1] // 2, 30, 10),
                   "below the picture": (picture[0] // 2, picture[1] + 5, 10, 30),
                   "below and right": (picture[0] + 5, picture[1] + 5, 30, 30)}
@@ -426,6 +434,8 @@ def main(argv):
     if row not in rows:
         print("%s has rows %s" % (argv[2], rows), file=sys.stderr)
         return 2
+    # A SIGTERM (CTest giving up) unwinds through the desktop's cleanup.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     started = time.monotonic()
     try:
         function(row)
