@@ -40,8 +40,8 @@ class Failure(AssertionError):
 
 
 def check(condition, message):
-    """Fails with message (or with what message() returns, for messages that read windows
-    which may be gone by the time all is well)."""
+    """Fails with message, or with message() when it is callable: a message that reads a
+    window is only made on failure, since on success the window may be gone."""
     if not condition:
         raise Failure(message() if callable(message) else message)
 
@@ -334,6 +334,8 @@ class Desktop:
             self.dpy = None
         for process in reversed(self.processes):
             _stop(process)
+        if getattr(self, "game_log", None):
+            self.game_log.close()
         shutil.rmtree(getattr(self, "tmp", ""), ignore_errors=True)
 
     # -- the game -------------------------------------------------------------------------
