@@ -23,7 +23,8 @@ constexpr int kGraceMs = 4000;
 QLoggingCategory::CategoryFilter gPreviousFilter = nullptr;
 
 // Qt Multimedia reports a missing sound server or device on stderr, several lines per cue; the
-// game says it once itself. Only the qt.multimedia categories are silenced.
+// game says it once itself. Only the qt.multimedia categories are silenced, and only while
+// nobody has asked for Qt's logs with QT_LOGGING_RULES.
 void QuietMultimedia(QLoggingCategory* category) {
     if (gPreviousFilter) gPreviousFilter(category);
     if (qstrncmp(category->categoryName(), "qt.multimedia", 13) == 0) {
@@ -34,6 +35,7 @@ void QuietMultimedia(QLoggingCategory* category) {
 
 void InstallQuietMultimedia() {
     static const bool installed = [] {
+        if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) return false;
         gPreviousFilter = QLoggingCategory::installFilter(QuietMultimedia);
         return true;
     }();

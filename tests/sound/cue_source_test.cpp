@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -62,7 +63,7 @@ QByteArray Samples(int bytes) {
 
 QByteArray GoodWav() { return Riff(FmtChunk({}) + Chunk("data", Samples(8820))); }
 
-// Collects what is written to file descriptor 2 while it lives: Qt's messages as well as ours.
+// Collects what is written to file descriptor 2 while it lives.
 class StderrCapture {
 public:
     StderrCapture() {
@@ -95,6 +96,9 @@ private:
 class CueSourceTest : public QObject {
     Q_OBJECT
 private slots:
+    // Qt's own warnings go to the test log rather than to stderr; any of them fails the test.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
     void chooses_the_file_only_when_it_can_be_played_data();
     void chooses_the_file_only_when_it_can_be_played();
     void the_wav_facts_are_read_from_the_file();

@@ -18,7 +18,7 @@ import time
 RATE = 44100
 THRESHOLD = 200         # |sample| above this is sound; the null sink's silence is exact zeros
 BLOCK = RATE // 200     # 5 ms analysis blocks
-MERGE_GAP = 0.05        # quieter stretches shorter than this stay inside one segment
+MERGE_GAP = 0.15        # quieter stretches shorter than this stay inside one segment
 
 _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
