@@ -310,11 +310,27 @@ class Desktop:
         if self.wm:
             self._spawn(["openbox", "--sm-disable"], env=self.env,
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            check_atom = self.dpy.intern_atom("_NET_SUPPORTING_WM_CHECK")
-            check(wait_until(lambda: self.root.get_full_property(check_atom, Xatom.WINDOW), 10),
-                  "openbox did not start")
+            self._wait_for_window_manager()
         if self.pulse:
             self._start_pulse()
+
+    def _wait_for_window_manager(self):
+        # openbox announces itself before it is ready, and a window mapped in that moment is
+        # never shown (seen here: about one start in twenty under load). So probe windows
+        # are mapped, one after another, until openbox frames one.
+        check_atom = self.dpy.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        check(wait_until(lambda: self.root.get_full_property(check_atom, Xatom.WINDOW), 10),
+              "openbox did not start")
+        for _ in range(20):
+            probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+            probe.map()
+            self.dpy.sync()
+            framed = wait_until(lambda: probe.query_tree().parent.id != self.root.id, 0.5)
+            probe.destroy()
+            self.dpy.sync()
+            if framed:
+                return
+        raise Failure("openbox did not manage a window")
 
     def _start_pulse(self):
         socket = os.path.join(self.runtime, "pulse-native")
@@ -350,6 +366,12 @@ class Desktop:
         self.game_log.flush()
         self.game_log.seek(0)
         return self.game_log.read().decode(errors="replace")
+
+    def game_state(self):
+        code = self.game.poll()
+        if code is None:
+            return "the program is running"
+        return "the program ended with %s:\n%s" % (code, self.game_output())
 
     def exit_code(self, timeout):
         """The game's exit code if it ends within timeout seconds, else None."""
@@ -521,8 +543,8 @@ def next_screen(desktop, previous, menu, timeout=10.0, settle=True):
         shown = desktop.windows(GAME_CAPTION, menu)
         return len(shown) == 1 and shown[0] != previous and shown[0]
     window = wait_until(only_new, timeout)
-    check(window, "no new game window replaced %r; shown: %s"
-          % (previous, desktop.windows(GAME_CAPTION)))
+    check(window, lambda: "no new game window replaced %r within %s s; shown: %s; %s"
+          % (previous, timeout, desktop.windows(GAME_CAPTION), desktop.game_state()))
     if settle:
         desktop.settle(window)
     return window

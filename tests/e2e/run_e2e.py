@@ -79,7 +79,8 @@ def type_on_title(d, title, key="a"):
 
 def start_game(d):
     d.start_game()
-    return title_screen(d)
+    # Generous: a loaded machine running the sanitizer build starts slowly.
+    return title_screen(d, timeout=30.0)
 
 
 def start_quiz(d):
