@@ -129,7 +129,10 @@ def typed_character_opens_quiz_in_place_with_a_question(row):
         d.key("a")
         window = next_screen(d, title, menu=True, settle=False)
         # The very first picture of the panels already holds the question.
-        first = wait_until(lambda: Quiz.showing(window) and Quiz.panels_of(window), 5.0)
+        def first_picture():
+            panels = Quiz.panels_of(window)
+            return panels[0][0] in (BLUE, PURPLE) and panels
+        first = wait_until(first_picture, 5.0)
         check(first, "the panels never showed")
         check(all(text > 30 for _, text in first),
               "the quiz screen was first shown with empty panels: %s" % first)
@@ -234,7 +237,8 @@ def enter_twice_on_title_leads_back_to_title(row):
             return (len(shown) == 1 and shown[0] != title and not Quiz.showing(shown[0])
                     and shown[0])
         fresh = wait_until(fresh_title, 5.0)
-        check(fresh, "no fresh title screen came; shown: %s" % d.windows(GAME_CAPTION))
+        check(fresh, "the second Enter did not lead back to a fresh title screen; shown: %s"
+              % d.windows(GAME_CAPTION))
         d.settle(fresh)
         check(fresh_title() == fresh, "the fresh title screen did not stay")
         check_at_top_left(fresh, TITLE_CLIENT)
