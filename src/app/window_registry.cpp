@@ -1,6 +1,10 @@
 #include "window_registry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
 #include <QTimer>
 
 namespace app {
@@ -30,6 +34,7 @@ QWidget* WindowRegistry::Show(WindowId id) {
     slot->show();
     slot->raise();
     slot->activateWindow();
+    lastShown_ = slot;
     return slot;
 }
 
@@ -64,12 +69,38 @@ void WindowRegistry::Discard(QWidget* window) {
     // until then it is hidden and its timers and signals are silenced, so no handler of it
     // runs again.
     window->hide();
+    window->installEventFilter(this);
     window->blockSignals(true);
     for (QObject* child : window->findChildren<QObject*>()) {
         child->blockSignals(true);
+        if (child->isWidgetType()) child->installEventFilter(this);
         if (auto* timer = qobject_cast<QTimer*>(child)) timer->stop();
     }
     window->deleteLater();
+}
+
+bool WindowRegistry::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        QWidget* target = QApplication::activeWindow();
+        const bool ours = std::find(windows_.begin(), windows_.end(), target) != windows_.end();
+        if (!target || !ours) target = lastShown_;
+        if (target && !ended_) {
+            QWidget* receiver = target->focusWidget() ? target->focusWidget() : target;
+            QCoreApplication::sendEvent(receiver, event);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ShortcutOverride:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void WindowRegistry::CheckLastWindow() {

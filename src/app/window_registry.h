@@ -47,12 +47,19 @@ signals:
     // Emitted once, when the program must end; main() leaves the event loop on it.
     void Ended();
 
+protected:
+    // An unloaded window waits for its deferred delete; input already queued for it (a key
+    // typed ahead) goes on to the window the player now sees, as it would once the old
+    // window's frame is gone.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Discard(QWidget* window);
     void CheckLastWindow();
 
     std::array<Factory, kAllWindows.size()> factories_;
     std::array<QPointer<QWidget>, kAllWindows.size()> windows_;
+    QPointer<QWidget> lastShown_;
     bool ended_ = false;
     bool checkQueued_ = false;
 };
