@@ -1,6 +1,7 @@
 #include "window_registry.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QKeyEvent>
 
@@ -14,8 +15,21 @@ std::size_t Slot(WindowId id) { return static_cast<std::size_t>(id); }
 
 }  // namespace
 
+constexpr int kLeavingMilliseconds = 300;  // at most, when no window manager hands the focus on
+
+WindowRegistry::WindowRegistry() {
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (!focus) return;
+        for (const QPointer<QWidget>& window : leaving_)
+            if (window && window->windowHandle() == focus) return;
+        awaitingFocus_ = nullptr;
+        RetireLeaving();
+    });
+}
+
 WindowRegistry::~WindowRegistry() {
     for (QPointer<QWidget>& slot : windows_) delete slot;
+    for (QPointer<QWidget>& window : leaving_) delete window;
 }
 
 void WindowRegistry::SetFactory(WindowId id, Factory factory) {
@@ -35,6 +49,7 @@ QWidget* WindowRegistry::Show(WindowId id) {
     slot->raise();
     slot->activateWindow();
     lastShown_ = slot;
+    awaitingFocus_ = slot->isActiveWindow() ? nullptr : slot.data();
     return slot;
 }
 
@@ -53,11 +68,17 @@ void WindowRegistry::Unload(WindowId id) {
 void WindowRegistry::End() {
     if (ended_) return;
     ended_ = true;
+    awaitingFocus_ = nullptr;
     for (QPointer<QWidget>& slot : windows_) {
         if (slot) Discard(slot);
         slot = nullptr;
     }
+    RetireLeaving();
     emit Ended();
+}
+
+void WindowRegistry::ClosedByFrame(WindowId id, const QWidget* window) {
+    if (windows_[Slot(id)] == window) Unload(id);
 }
 
 bool WindowRegistry::IsLoaded(WindowId id) const { return !windows_[Slot(id)].isNull(); }
@@ -66,9 +87,8 @@ QWidget* WindowRegistry::Window(WindowId id) const { return windows_[Slot(id)]; 
 
 void WindowRegistry::Discard(QWidget* window) {
     // The window may be running one of its own handlers right now, so it is deleted later;
-    // until then it is hidden and its timers and signals are silenced, so no handler of it
-    // runs again.
-    window->hide();
+    // from now on its timers and signals are silenced and its input goes elsewhere, so no
+    // handler of it runs again.
     window->installEventFilter(this);
     window->blockSignals(true);
     for (QObject* child : window->findChildren<QObject*>()) {
@@ -76,7 +96,21 @@ void WindowRegistry::Discard(QWidget* window) {
         if (child->isWidgetType()) child->installEventFilter(this);
         if (auto* timer = qobject_cast<QTimer*>(child)) timer->stop();
     }
-    window->deleteLater();
+    leaving_.emplace_back(window);
+    if (awaitingFocus_ && awaitingFocus_ != window && awaitingFocus_->isVisible()) {
+        QTimer::singleShot(kLeavingMilliseconds, this, &WindowRegistry::RetireLeaving);
+    } else {
+        RetireLeaving();
+    }
+}
+
+void WindowRegistry::RetireLeaving() {
+    for (QPointer<QWidget>& window : leaving_) {
+        if (!window) continue;
+        window->hide();
+        window->deleteLater();
+    }
+    leaving_.clear();
 }
 
 bool WindowRegistry::eventFilter(QObject*, QEvent* event) {
@@ -97,6 +131,7 @@ bool WindowRegistry::eventFilter(QObject*, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::ShortcutOverride:
+    case QEvent::Close:
         return true;
     default:
         return false;

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace app {
 
@@ -28,6 +29,7 @@ class WindowRegistry : public QObject {
 public:
     using Factory = std::function<std::unique_ptr<QWidget>(WindowRegistry&)>;
 
+    WindowRegistry();
     ~WindowRegistry() override;
 
     void SetFactory(WindowId id, Factory factory);
@@ -41,7 +43,7 @@ public:
     bool HasEnded() const { return ended_; }
 
     // Called by a window when it is closed through its frame.
-    void ClosedByFrame(WindowId id) { Unload(id); }
+    void ClosedByFrame(WindowId id, const QWidget* window);
 
 signals:
     // Emitted once, when the program must end; main() leaves the event loop on it.
@@ -55,11 +57,17 @@ protected:
 
 private:
     void Discard(QWidget* window);
+    void RetireLeaving();
     void CheckLastWindow();
 
     std::array<Factory, kAllWindows.size()> factories_;
     std::array<QPointer<QWidget>, kAllWindows.size()> windows_;
     QPointer<QWidget> lastShown_;
+    // A window just shown that has not yet taken the keyboard focus. A window unloaded while
+    // one is waiting stays mapped (inert) until the new one has the focus, so no key typed in
+    // between falls into the gap.
+    QPointer<QWidget> awaitingFocus_;
+    std::vector<QPointer<QWidget>> leaving_;
     bool ended_ = false;
     bool checkQueued_ = false;
 };

@@ -78,7 +78,7 @@ bool FormWindow::event(QEvent* event) {
 void FormWindow::closeEvent(QCloseEvent* event) {
     // Closed through the frame: the window goes, as if unloaded by its own handler.
     event->accept();
-    registry_.ClosedByFrame(design_.id);
+    registry_.ClosedByFrame(design_.id, this);
 }
 
 }  // namespace screens
