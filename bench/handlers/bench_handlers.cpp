@@ -66,12 +66,14 @@ private slots:
     void next();
     void wholeWindowRender();
     void wrongAnswerAndNextRound();
+    void openQuizScreen();
 
 private:
     enum class Kind { Wrong, Right, Winning };
 
-    // A fresh quiz screen: a new game, sleigh at the start, sounds on.
-    void NewGame();
+    // A fresh quiz screen: a new game, sleigh at the start, sounds on. Returns the nanoseconds
+    // from the request to the first paint of the new window.
+    qint64 NewGame();
     void SetSounds(bool on);
     QAbstractButton* Next() const { return quiz_->findChild<QPushButton*>("cmdNext"); }
     QWidget* Panel(int k) const {
@@ -112,18 +114,26 @@ void BenchHandlers::initTestCase() {
     // Walks the bank in a fixed order that visits every row, long names included.
     screens::RegisterScreens(registry_, {[this] { return ((draws_++ * 37) % 161 + 0.5) / 161.0; },
                                          sound::PlayCue, sound::PrepareCue});
-    NewGame();
+    // The first quiz screen of a run also starts the sound layer and decodes the map.
+    Report("open quiz screen, first of the run", "show+paint", {NewGame()});
 }
 
-void BenchHandlers::NewGame() {
+qint64 BenchHandlers::NewGame() {
     registry_.Unload(WindowId::frmSRight);
     registry_.Unload(WindowId::frmCapitals);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int paintsBefore = paints_.paints;
+    QElapsedTimer clock;
+    clock.start();
     quiz_ = static_cast<screens::frmCapitals*>(registry_.Show(WindowId::frmCapitals));
-    QVERIFY(QTest::qWaitForWindowExposed(quiz_));
     Watch(quiz_);
+    while (paints_.paints == paintsBefore && clock.elapsed() < 5000) QCoreApplication::processEvents();
     Repaint();
+    const qint64 shown = clock.nsecsElapsed();
+    [&] { QVERIFY2(paints_.paints > paintsBefore, "the quiz screen was never painted"); }();
     rightAnswers_ = 0;
     soundsOn_ = true;
+    return shown;
 }
 
 void BenchHandlers::SetSounds(bool on) {
@@ -239,6 +249,15 @@ void BenchHandlers::wrongAnswerAndNextRound() {
         PressNext();
         Repaint();
     }
+}
+
+void BenchHandlers::openQuizScreen() {
+    std::vector<qint64> shown;
+    for (int i = 0; i < 30; ++i) {
+        shown.push_back(NewGame());
+        QTest::qWait(20);
+    }
+    Report("open quiz screen, again", "show+paint", shown);
 }
 
 QTEST_MAIN(BenchHandlers)
