@@ -1,3 +1,4 @@
+#include "menu_style.h"
 #include "play_cue.h"
 #include "services.h"
 #include "window_registry.h"
@@ -5,8 +6,11 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,8 +39,13 @@ void PreferX11() {
 int main(int argc, char* argv[]) {
     PreferX11();
     const QtMessageHandler standard = qInstallMessageHandler(StartupMessages);
+    // Fontconfig reads the system's font configuration (tens of milliseconds) while Qt
+    // connects to the display; Qt then finds it ready.
+    std::thread fontConfiguration(FcInit);
     QApplication application(argc, argv);
+    fontConfiguration.join();
     qInstallMessageHandler(standard);
+    QApplication::setStyle(new screens::MenuBarStyle);
 
     QApplication::setQuitOnLastWindowClosed(false);  // the registry decides when the program ends
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
