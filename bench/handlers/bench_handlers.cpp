@@ -161,7 +161,7 @@ void BenchHandlers::answer_data() {
     QTest::newRow("wrong") << int(Kind::Wrong) << false << 200;
     QTest::newRow("right, bells on") << int(Kind::Right) << true << 60;
     QTest::newRow("right, bells off") << int(Kind::Right) << false << 200;
-    QTest::newRow("winning, victory card shown") << int(Kind::Winning) << true << 12;
+    QTest::newRow("winning, victory card shown") << int(Kind::Winning) << true << 24;
 }
 
 void BenchHandlers::answer() {
