@@ -1,0 +1,142 @@
+#pragma once
+
+// The program as main() builds it, driven by inputs a child could give, with what the state
+// table says must follow each input, and the checks that what happened is that.
+
+#include "window_registry.h"
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <QByteArray>
+
+#include <array>
+#include <map>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+
+class QAction;
+class QWidget;
+
+namespace monkey {
+
+// The four windows by letter, as the state table names them.
+enum Win { T, Q, V, A };
+inline constexpr std::array<Win, 4> kWins{T, Q, V, A};
+
+// What an input means by the rules: the event of the state table it is, if any.
+enum class Event { Nothing, StartGame, Home, Answer, Next, ExitTitle, ExitQuiz, About,
+                   SoundsOn, SoundsOff, Close, Timer };
+
+struct Meaning {
+    Event event = Event::Nothing;
+    Win window = T;      // for Close
+    bool right = false;  // for Answer
+};
+
+// The program as the rules see it, between handlers.
+struct Model {
+    std::array<bool, 4> loaded{true, false, false, false};
+    bool ended = false;
+    // The game on the quiz screen, while it is loaded.
+    int right = 0;           // right answers so far
+    bool answered = false;   // Answered rather than Asking
+    bool nextShown = false;  // from the first answer on
+    bool soundsOn = true;
+    int bells = 0;           // cues rung in this run of the program
+
+    void Apply(const Meaning& meaning);
+    QString Loaded() const;  // "Q+A", "" when nothing is loaded
+};
+
+// One input: what it is, what it means, and how it is given.
+struct Input {
+    Input(QString text, Meaning meaning, std::function<void()> perform, std::optional<Meaning> otherwise = {})
+        : text(std::move(text)), meaning(meaning), perform(std::move(perform)), otherwise(otherwise) {}
+
+    QString text;
+    Meaning meaning;
+    std::function<void()> perform;
+    // Where Qt's own conventions leave two outcomes open (a key while the menu bar holds the
+    // keyboard, after Alt alone), the other one the rules allow.
+    std::optional<Meaning> otherwise;
+};
+
+// Counts of what a session went through, for the log.
+struct Tally {
+    long steps = 0, runs = 1, games = 0, answers = 0, rightAnswers = 0, wins = 0;
+    long realTimerFirings = 0;
+    long byEvent[12] = {};
+    QString Describe() const;
+};
+
+class Program {
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Carries out one input, lets queued work run, moves the model on, and checks the program
+    // against it. Returns what is wrong, "" when all holds. When the program has ended a new
+    // run starts from the title screen.
+    QString Do(const Input& input);
+
+    const Model& Expected() const { return model_; }
+    const Tally& Counts() const { return tally_; }
+    QWidget* Window(Win w) const;  // nullptr when not loaded
+    // The correct panel of the question on display.
+    int RightPanel() const;
+
+    // The inputs. Each reads what is on screen now to know what it will mean.
+    Input Click(Win w, QPoint at, Qt::MouseButton button = Qt::LeftButton) const;
+    Input ClickControl(Win w, const QString& name) const;  // in the middle of the control
+    // A key typed into the window that has the keyboard focus; typesCharacter says whether
+    // the key yields a character, which only the title screen cares about.
+    Input Key(Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers,
+              bool typesCharacter) const;
+    Input Trigger(Win w, QAction* action) const;
+    Input Trigger(Win w, const QString& action) const;
+    Input Close(Win w) const;
+    Input Resize(Win w, QSize size) const;
+    Input FireTimer() const;
+
+    // A random source for the question draw, seeded by the caller.
+    void SeedDraws(std::uint64_t seed) { draws_.seed(seed); }
+
+private:
+    void NewRun();
+    double Uniform();
+    QString Check(const Model& m) const;
+    Meaning MeaningOfClick(Win w, QPoint at, Qt::MouseButton button) const;
+
+    std::unique_ptr<app::WindowRegistry> registry_;
+    int endedSignals_ = 0;
+    int cues_ = 0;
+    QStringList wrongCues_;
+    std::mt19937_64 draws_;
+    Model model_;
+    Tally tally_;
+    QElapsedTimer clock_;
+    qint64 victoryStepStarted_ = 0;  // on clock_: no later than the card's timer started
+};
+
+// Lets queued work run: the last-window check and the deferred deletes of unloaded windows.
+void Settle();
+
+// Live QObjects of the main thread by class, counted through Qt's hooks for debugging tools
+// from StartCensus() on.
+using Census = std::map<QByteArray, int>;
+void StartCensus();
+Census LiveQObjects();
+// "QLabel 12 -> 19, ...": the kinds whose count changed.
+QString Growth(const Census& before, const Census& after);
+
+}  // namespace monkey
