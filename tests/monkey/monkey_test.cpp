@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <deque>
+
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,7 +29,7 @@ constexpr long kDefaultSteps = 30000;
 
 // How far the resident set may grow from game 100 to game 1000. AddressSanitizer's allocator
 // holds freed memory in its quarantine and size classes, and creeps by some 30 MiB over such a
-// run while the live heap stays flat; without it the growth is 3 MiB or so.
+// run while the live heap stays flat; without it the growth is well under 1 MiB.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kResidentGrowthKiB = 64 * 1024;
 #else
@@ -317,8 +319,8 @@ void MonkeyTest::randomPlay() {
 
     // A monkey that never reached some event proved nothing about it.
     if (steps >= kDefaultSteps) {
-        for (int e = 1; e < static_cast<int>(std::size(monkey.Counts().byEvent)); ++e)
-            QVERIFY2(monkey.Counts().byEvent[e] > 0, qPrintable(QStringLiteral("event %1 never happened").arg(e)));
+        for (int e = 1; e < kEventCount; ++e)
+            QVERIFY2(monkey.Counts().byEvent[e] > 0, qPrintable(QStringLiteral("no %1 in all that play").arg(QLatin1String(EventName(static_cast<Event>(e))))));
         QVERIFY(monkey.Counts().wins > 0);
     }
 }

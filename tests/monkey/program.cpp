@@ -19,9 +19,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cmath>
 #include <mutex>
 #include <unordered_set>
-#include <cmath>
 
 // Qt's table of hooks for debugging tools: slot 3 is called for every QObject made, slot 4 for
 // every one destroyed (QHooks::AddQObject, QHooks::RemoveQObject in Qt's private headers).
@@ -166,12 +166,17 @@ QString Model::Loaded() const {
     return Join(counts);
 }
 
+const char* EventName(Event event) {
+    static const char* const kNames[kEventCount] = {"nothing", "start", "Home", "answer", "Next",
+                                                    "title Exit", "quiz Exit", "About", "sounds on",
+                                                    "sounds off", "close", "timer"};
+    return kNames[static_cast<int>(event)];
+}
+
 QString Tally::Describe() const {
-    static const char* const kEvents[] = {"nothing", "start", "Home", "answer", "Next",
-                                          "title Exit", "quiz Exit", "About", "sounds on",
-                                          "sounds off", "close", "timer"};
     QStringList events;
-    for (int e = 0; e < 12; ++e) events << QStringLiteral("%1 %2").arg(kEvents[e]).arg(byEvent[e]);
+    for (int e = 0; e < kEventCount; ++e)
+        events << QStringLiteral("%1 %2").arg(QLatin1String(EventName(static_cast<Event>(e)))).arg(byEvent[e]);
     return QStringLiteral("%1 inputs, %2 runs, %3 games, %4 answers (%5 right), %6 wins, "
                           "%7 victory timers fired by themselves; by event: %8")
         .arg(steps).arg(runs).arg(games).arg(answers).arg(rightAnswers).arg(wins)

@@ -5,19 +5,17 @@
 
 #include "window_registry.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
-#include <QByteArray>
-
 #include <array>
-#include <map>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -34,6 +32,8 @@ inline constexpr std::array<Win, 4> kWins{T, Q, V, A};
 // What an input means by the rules: the event of the state table it is, if any.
 enum class Event { Nothing, StartGame, Home, Answer, Next, ExitTitle, ExitQuiz, About,
                    SoundsOn, SoundsOff, Close, Timer };
+inline constexpr int kEventCount = static_cast<int>(Event::Timer) + 1;
+const char* EventName(Event event);
 
 struct Meaning {
     Event event = Event::Nothing;
@@ -71,9 +71,9 @@ struct Input {
 
 // Counts of what a session went through, for the log.
 struct Tally {
-    long steps = 0, runs = 1, games = 0, answers = 0, rightAnswers = 0, wins = 0;
-    long realTimerFirings = 0;
-    long byEvent[12] = {};
+    long steps = 0, runs = 0, games = 0, answers = 0, rightAnswers = 0, wins = 0;
+    long realTimerFirings = 0;  // the victory card's own timer, in a step slower than 2.5 s
+    std::array<long, kEventCount> byEvent{};
     QString Describe() const;
 };
 
