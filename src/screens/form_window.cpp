@@ -2,6 +2,7 @@
 
 #include "design.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -46,6 +47,14 @@ FormWindow::FormWindow(app::WindowRegistry& registry, const FormDesign& design)
     setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
     setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+QMenu* FormWindow::AddMenu(const char* caption, const char* name) {
+    // The menu bar keeps the desktop's menu font, whatever font the window sets for its controls.
+    menuBar()->setFont(QApplication::font("QMenuBar"));
+    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
 }
 
 void FormWindow::FitClientArea() {

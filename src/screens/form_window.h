@@ -2,7 +2,9 @@
 
 #include "window_registry.h"
 
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPixmap>
 
 namespace screens {
@@ -40,6 +42,17 @@ public:
     QWidget* Client() const { return centralWidget(); }
 
 protected:
+    // A menu on the menu bar, and an item in it that calls `handler` when chosen. Captions
+    // mark no access key.
+    QMenu* AddMenu(const char* caption, const char* name);
+    template <class Handler>
+    QAction* AddItem(QMenu* menu, const char* caption, const char* name, Handler handler) {
+        QAction* item = menu->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, this, handler);
+        return item;
+    }
+
     // Sizes the window so the client area below the menu bar has its design size.
     // Call once the menus are in place.
     void FitClientArea();

@@ -3,9 +3,6 @@
 #include "design.h"
 #include "overloaded.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -121,28 +118,16 @@ void frmCapitals::BuildControls() {
 }
 
 void frmCapitals::BuildMenus() {
-    menuBar()->setFont(QApplication::font("QMenuBar"));  // not the window's own big font
-    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    QAction* mnuFileExit = mnuFile->addAction(QStringLiteral("Exit"));
-    mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
-    connect(mnuFileExit, &QAction::triggered, this, &frmCapitals::mnuFileExit_Click);
+    QMenu* mnuFile = AddMenu("File", "mnuFile");
+    AddItem(mnuFile, "Exit", "mnuFileExit", [this] { mnuFileExit_Click(); });
 
-    QMenu* mnuSounds = menuBar()->addMenu(QStringLiteral("Sounds"));
-    mnuSounds->setObjectName(QStringLiteral("mnuSounds"));
-    mnuSoundsOn_ = mnuSounds->addAction(QStringLiteral("On"));
-    mnuSoundsOn_->setObjectName(QStringLiteral("mnuSoundsOn"));
+    QMenu* mnuSounds = AddMenu("Sounds", "mnuSounds");
+    mnuSoundsOn_ = AddItem(mnuSounds, "On", "mnuSoundsOn", [this] { mnuSoundsOn_Click(); });
     mnuSoundsOn_->setEnabled(false);
-    connect(mnuSoundsOn_, &QAction::triggered, this, &frmCapitals::mnuSoundsOn_Click);
-    mnuSoundsOff_ = mnuSounds->addAction(QStringLiteral("Off"));
-    mnuSoundsOff_->setObjectName(QStringLiteral("mnuSoundsOff"));
-    connect(mnuSoundsOff_, &QAction::triggered, this, &frmCapitals::mnuSoundsOff_Click);
+    mnuSoundsOff_ = AddItem(mnuSounds, "Off", "mnuSoundsOff", [this] { mnuSoundsOff_Click(); });
 
-    QMenu* mnuInfo = menuBar()->addMenu(QStringLiteral("Info"));
-    mnuInfo->setObjectName(QStringLiteral("mnuInfo"));
-    QAction* mnuInfoAbout = mnuInfo->addAction(QStringLiteral("About"));
-    mnuInfoAbout->setObjectName(QStringLiteral("mnuInfoAbout"));
-    connect(mnuInfoAbout, &QAction::triggered, this, &frmCapitals::mnuInfoAbout_Click);
+    QMenu* mnuInfo = AddMenu("Info", "mnuInfo");
+    AddItem(mnuInfo, "About", "mnuInfoAbout", [this] { mnuInfoAbout_Click(); });
 }
 
 void frmCapitals::Form_Load() {

@@ -1,8 +1,6 @@
 #include "frm_home.h"
 
-#include <QAction>
 #include <QKeyEvent>
-#include <QMenuBar>
 
 namespace screens {
 namespace {
@@ -13,17 +11,10 @@ constexpr FormDesign kDesign{app::WindowId::frmHome, kGameCaption, 9480, 6510, 0
 }  // namespace
 
 frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kDesign) {
-    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    QAction* mnuExit = mnuFile->addAction(QStringLiteral("Exit"));
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
-    connect(mnuExit, &QAction::triggered, this, &frmHome::mnuExit_Click);
-
-    QMenu* mnuInfo = menuBar()->addMenu(QStringLiteral("Info"));
-    mnuInfo->setObjectName(QStringLiteral("mnuInfo"));
-    QAction* mnuAbout = mnuInfo->addAction(QStringLiteral("About"));
-    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
-    connect(mnuAbout, &QAction::triggered, this, &frmHome::mnuAbout_Click);
+    QMenu* mnuFile = AddMenu("File", "mnuFile");
+    AddItem(mnuFile, "Exit", "mnuExit", [this] { mnuExit_Click(); });
+    QMenu* mnuInfo = AddMenu("Info", "mnuInfo");
+    AddItem(mnuInfo, "About", "mnuAbout", [this] { mnuAbout_Click(); });
 
     FitClientArea();
     PlaceAtScreenTopLeft();
