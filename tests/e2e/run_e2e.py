@@ -186,15 +186,17 @@ def won_game_shows_victory_card_then_fresh_title(row):
             open_about(d, title, TITLE_INFO)
         quiz = Quiz(d, type_on_title(d, title))
         victory = win_game(d, quiz)
-        shown_at = time.monotonic()
         check(victory.client_size() == VICTORY_CLIENT,
               "victory card client %s, expected %s" % (victory.client_size(), VICTORY_CLIENT))
         check_about_count(d, 1 if row == "with_about" else 0, "on the victory card")
         fresh = title_screen(d, victory, timeout=6.0, settle=False)
-        shown_for = time.monotonic() - shown_at
+        # Timed from the winning click, which comes before the card and its timer, to the
+        # title screen seen: never less than the card's 2.5 s, and more only by how late the
+        # test sees things on a loaded machine.
+        shown_for = time.monotonic() - quiz.clicked_at
         d.settle(fresh)
         print("victory card stood %.3f s" % shown_for)
-        check(2.3 <= shown_for <= 2.9, "victory card stood %.2f s, expected 2.5" % shown_for)
+        check(2.45 <= shown_for <= 3.5, "victory card stood %.2f s, expected 2.5" % shown_for)
         check_at_top_left(fresh, TITLE_CLIENT)
         check_about_count(d, 1 if row == "with_about" else 0, "back on the title screen")
         d.expect_running("a won game leads back to the title screen")
