@@ -452,9 +452,13 @@ def whole_game_played_through_the_accessibility_interface(row):
             reader.wait(lambda: heard(reader, since, "object:state-changed:checked",
                                       "push button", cities[marked], 1), 5.0,
                         "the right panel %r was not announced checked" % cities[marked])
+            reader.wait(lambda: heard(reader, since, "object:property-change:accessible-description",
+                                      "push button", cities[marked]), 5.0,
+                        "the right panel's description %r was not announced" % cities[marked])
             if marked == k:
                 reader.wait(lambda: heard(reader, since, "object:property-change:accessible-value",
-                                          "progress bar"), 5.0, "the sleigh's step was not announced")
+                                          "progress bar"), 5.0,
+                            "the sleigh's step was not announced")
             if asked == 0:
                 print("quiz screen before the first answer:\n" + "\n".join(before))
                 print("and after it:\n" + "\n".join(quiz.tree()))
