@@ -441,11 +441,19 @@ def whole_game_played_through_the_accessibility_interface(row):
             k = cities.index(known[question]) if known.get(question) in cities else asked % 4
             before, since = quiz.tree(), len(reader.heard)
             reader.press(quiz.panels[k])
-            if right == 23 and known.get(question) == cities[k]:
-                break  # the winning answer: the quiz screen goes
-            marked = reader.wait(lambda: quiz.marked() if len(quiz.marked()) == 1 else None,
-                                 5.0, lambda: "no single panel marked right after pressing %s:\n%s"
-                                 % (cities[k], "\n".join(quiz.tree())))[0]
+
+            def outcome():
+                frames = reader.frames()
+                if len(frames) == 1 and says("Well done!")(frames[0]):
+                    return "won"  # the quiz screen went, the victory card came
+                marked = quiz.marked()
+                return len(marked) == 1 and marked
+            result = reader.wait(outcome, 5.0, lambda: "no single panel marked right after "
+                                 "pressing %s; shown: %s" % (cities[k], reader.frames()))
+            if result == "won":
+                check(right == 23, "the game was won after %d right answers" % (right + 1))
+                break
+            marked = result[0]
             if marked == k:
                 right += 1
             check_answered(quiz, marked, right, "answer to %r" % question)
