@@ -73,6 +73,9 @@ inline constexpr float kSleighStartTop = 1200;
 inline constexpr float kStepRight = 245;
 inline constexpr float kStepDown = 115;
 inline constexpr float kFinishLine = 5860;  // won when Left is greater, not equal
+// Right answers that carry the sleigh past the finish line: the fewest steps beyond it.
+inline constexpr int kRightAnswersToWin =
+    static_cast<int>((kFinishLine - kSleighStartLeft) / kStepRight) + 1;
 
 // One game, from the quiz screen's load to its unload. Handle() returns the effects of an
 // input in the order the screen must apply them. An input that cannot happen in the current
@@ -86,6 +89,8 @@ public:
     float SleighLeft() const { return left_; }
     float SleighTop() const { return top_; }
     std::int16_t AnsState() const { return ansState_; }
+    // Right answers so far in this game: the sleigh's steps from its start.
+    int RightAnswers() const { return static_cast<int>((left_ - kSleighStartLeft) / kStepRight); }
 
 private:
     Effects OnStart();

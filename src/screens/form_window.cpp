@@ -1,5 +1,6 @@
 #include "form_window.h"
 
+#include "accessibility.h"
 #include "design.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ FormWindow::FormWindow(app::WindowRegistry& registry, const FormDesign& design)
     setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    DescribeForScreenReaders(*this, design.id);
 }
 
 QMenu* FormWindow::AddMenu(const char* caption, const char* name) {

@@ -1,5 +1,6 @@
 #include "frm_capitals.h"
 
+#include "accessibility.h"
 #include "design.h"
 #include "overloaded.h"
 
@@ -205,6 +206,7 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
         [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
     };
     for (const Effect& effect : effects) std::visit(apply, effect);
+    AnnounceEffects(*this, effects);
 }
 
 }  // namespace screens

@@ -34,6 +34,7 @@ public:
     frmCapitals(app::WindowRegistry& registry, const Services& services);
 
     std::int16_t QuesNum() const { return QuesNum_; }
+    const quiz::RuleOfPlay& Game() const { return game_; }
 
 private:
     void BuildControls();

@@ -1,7 +1,7 @@
 """A private X desktop for driving the built game as a player would.
 
 Each Desktop owns an Xvfb display (picked free with -displayfd), optionally an openbox window
-manager and a PulseAudio server, its own temporary HOME, XDG_RUNTIME_DIR and working directory,
+manager, a PulseAudio server and an accessibility bus, its own temporary HOME, XDG_RUNTIME_DIR and working directory,
 and one run of the game. Everything it starts is stopped again on exit, also after a failure.
 
 Windows are found by caption, positions read from the X server, pixels read from the root
@@ -234,11 +234,12 @@ class Window:
 class Desktop:
     """An X server, optionally a window manager and a sound server, and the game on them."""
 
-    def __init__(self, binary, wm=True, sound="bells", pulse=False):
+    def __init__(self, binary, wm=True, sound="bells", pulse=False, accessibility=False):
         self.binary = binary
         self.wm = wm
         self.sound = sound      # "bells", "none" (no sound folder) or "corrupt"
         self.pulse = pulse      # a real PulseAudio server with a null sink
+        self.accessibility = accessibility  # a session bus with the AT-SPI bus on it
         self.processes = []
         self.game = None
         self.dpy = None
@@ -313,6 +314,8 @@ class Desktop:
             self._wait_for_window_manager()
         if self.pulse:
             self._start_pulse()
+        if self.accessibility:
+            self._start_accessibility_bus()
 
     def _wait_for_window_manager(self):
         # openbox announces itself before it is ready, and a window mapped in that moment is
@@ -340,6 +343,23 @@ class Desktop:
                     env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         check(wait_until(lambda: os.path.exists(socket), 10), "pulseaudio did not start")
         self.env["PULSE_SERVER"] = "unix:" + socket
+
+    def _start_accessibility_bus(self):
+        # A session bus of this desktop's own, and on it the launcher of the accessibility
+        # bus, which starts its registry on demand; the game reports itself there whether or
+        # not a screen reader has asked for it.
+        socket = os.path.join(self.tmp, "session-bus")
+        self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                     "--address=unix:path=" + socket],
+                    env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check(wait_until(lambda: os.path.exists(socket), 10), "dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                    env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        buses = os.path.join(self.runtime, "at-spi")
+        check(wait_until(lambda: os.path.isdir(buses) and os.listdir(buses), 10),
+              "the accessibility bus did not start")
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
     def _teardown(self):
         if self.dpy is not None:

@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOURCE_ROOT,
                      Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
+from screen_reader import QuizScreen, ScreenReader
 
 TITLE_CLIENT = (632, 434)
 QUIZ_CLIENT = (632, 434)
@@ -358,6 +359,132 @@ def window_resized_larger_shows_back_colour_beyond_picture(row):
         inside = {p for row_ in window.client_pixels(picture[0] - 30, picture[1] - 30, 25, 25)
                   for p in row_}
         check(inside != {back}, "the picture's lower right corner shows only the back colour")
+
+
+# -- a screen reader's game: the accessibility interface alone ------------------------------
+
+RIGHT_ANSWER = "the right answer"
+
+
+def only_frame(reader, what, matches, timeout):
+    """The game's one shown window, once it is one that matches."""
+    def found():
+        frames = reader.frames()
+        return len(frames) == 1 and matches(frames[0]) and frames[0]
+    return reader.wait(found, timeout, lambda: "no single %s; shown: %s"
+                       % (what, [(f.name, f.description) for f in reader.frames()]))
+
+
+def says(words):
+    return lambda frame: words in frame.description
+
+
+def quiz_frame(frame):
+    return frame.description == "" and any(c.getRoleName() == "filler" for c in frame)
+
+
+def check_asking(quiz, right, why):
+    r = quiz.reader
+    check(quiz.question.name == "What is the capital of %s?" % quiz.country.name,
+          "%s: the question reads %r with the country %r"
+          % (why, quiz.question.name, quiz.country.name))
+    for panel in quiz.panels:
+        check(panel.name and r.has(panel, r.at.STATE_SENSITIVE) and r.actions(panel) == ["Press"]
+              and not r.has(panel, r.at.STATE_CHECKED) and not panel.description,
+              "%s: an unanswered panel reads %s" % (why, r.describe(panel)))
+    check("Press" not in r.actions(quiz.next), "%s: Next can be pressed: %s"
+          % (why, r.describe(quiz.next)))
+    check(r.value(quiz.sleigh) == (right, 0, 24), "%s: the sleigh reads %s after %d right answers"
+          % (why, r.describe(quiz.sleigh), right))
+
+
+def check_answered(quiz, marked, right, why):
+    r = quiz.reader
+    for k, panel in enumerate(quiz.panels):
+        is_right = k == marked
+        check(not r.has(panel, r.at.STATE_SENSITIVE) and r.actions(panel) == []
+              and r.has(panel, r.at.STATE_CHECKED) == is_right
+              and panel.description == (RIGHT_ANSWER if is_right else ""),
+              "%s: panel %d reads %s" % (why, k, r.describe(panel)))
+    check(r.actions(quiz.next)[:1] == ["Press"], "%s: Next cannot be pressed: %s"
+          % (why, r.describe(quiz.next)))
+    check(r.value(quiz.sleigh) == (right, 0, 24), "%s: the sleigh reads %s after %d right answers"
+          % (why, r.describe(quiz.sleigh), right))
+
+
+def heard(reader, since, kind, role, name=None, detail=None):
+    return any(t == kind and r == role and (name is None or n.startswith(name))
+               and (detail is None or d == detail)
+               for t, r, n, d in reader.heard[since:])
+
+
+@test()
+def whole_game_played_through_the_accessibility_interface(row):
+    """A blind player's game: every question read, every answer pressed by its accessible
+    action, the right one heard, Next pressed, up to the victory card and the title again.
+    Only the key that starts the game is typed; nothing is clicked."""
+    with Desktop(BINARY, accessibility=True) as d:
+        reader = ScreenReader(d)
+        d.start_game()
+        title = only_frame(reader, "title screen", says("Press any key to fly round the world"),
+                           30.0)
+        reader.wait(lambda: reader.has(title, reader.at.STATE_ACTIVE), 10.0,
+                    "the title screen never became active")
+        reader.type_key("a")
+        quiz = QuizScreen(reader, only_frame(reader, "quiz screen", quiz_frame, 10.0))
+        known = {}    # question -> the city heard as right
+        right = 0
+        for asked in range(400):
+            check_asking(quiz, right, "question %d" % asked)
+            question = quiz.question.name
+            cities = [p.name for p in quiz.panels]
+            k = cities.index(known[question]) if known.get(question) in cities else asked % 4
+            before, since = quiz.tree(), len(reader.heard)
+            reader.press(quiz.panels[k])
+
+            def outcome():
+                frames = reader.frames()
+                if len(frames) == 1 and says("Well done!")(frames[0]):
+                    return "won"  # the quiz screen went, the victory card came
+                marked = quiz.marked()
+                return len(marked) == 1 and marked
+            result = reader.wait(outcome, 5.0, lambda: "no single panel marked right after "
+                                 "pressing %s; shown: %s" % (cities[k], reader.frames()))
+            if result == "won":
+                check(right == 23, "the game was won after %d right answers" % (right + 1))
+                break
+            marked = result[0]
+            if marked == k:
+                right += 1
+            check_answered(quiz, marked, right, "answer to %r" % question)
+            reader.wait(lambda: heard(reader, since, "object:state-changed:checked",
+                                      "push button", cities[marked], 1), 5.0,
+                        "the right panel %r was not announced checked" % cities[marked])
+            reader.wait(lambda: heard(reader, since, "object:property-change:accessible-description",
+                                      "push button", cities[marked]), 5.0,
+                        "the right panel's description %r was not announced" % cities[marked])
+            if marked == k:
+                reader.wait(lambda: heard(reader, since, "object:property-change:accessible-value",
+                                          "progress bar"), 5.0,
+                            "the sleigh's step was not announced")
+            if asked == 0:
+                print("quiz screen before the first answer:\n" + "\n".join(before))
+                print("and after it:\n" + "\n".join(quiz.tree()))
+            known[question] = cities[marked]
+            since = len(reader.heard)
+            reader.press(quiz.next)
+            reader.wait(lambda: reader.has(quiz.panels[0], reader.at.STATE_SENSITIVE)
+                        and not quiz.marked(), 5.0, "Next did not bring an unanswered question")
+            reader.wait(lambda: heard(reader, since, "object:property-change:accessible-name",
+                                      "label", "What is the capital of "), 5.0,
+                        "the new question was not announced")
+        else:
+            raise Failure("400 questions brought only %d right answers" % right)
+        print("won after %d questions" % (asked + 1))
+        only_frame(reader, "victory card", says("Well done! You flew round the world!"), 5.0)
+        only_frame(reader, "title screen again", says("Press any key to fly round the world"),
+                   6.0)
+        d.expect_running("a won game leads back to the title screen")
 
 
 # -- bad setups ---------------------------------------------------------------------------

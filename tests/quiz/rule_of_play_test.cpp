@@ -79,6 +79,8 @@ private slots:
     void correctPanelFollowsTheBand();
     void inputThatCannotHappenChangesNothing_data();
     void inputThatCannotHappenChangesNothing();
+    void rightAnswersCountTheSleighsSteps_data();
+    void rightAnswersCountTheSleighsSteps();
 };
 
 void RuleOfPlayTest::effectsInOrder_data() {
@@ -265,6 +267,29 @@ void RuleOfPlayTest::inputThatCannotHappenChangesNothing() {
     QCOMPARE(game.SleighLeft(), left);
     QCOMPARE(game.SleighTop(), top);
     QCOMPARE(game.AnsState(), ansState);
+}
+
+// What a screen reader hears as the sleigh's progress: wrong answers add nothing, and the
+// count that wins is the one the finish line sets.
+void RuleOfPlayTest::rightAnswersCountTheSleighsSteps_data() {
+    QTest::addColumn<History>("history");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<GameState>("after");
+    QTest::newRow("fresh game") << Game("") << 0 << GameState::Asking;
+    QTest::newRow("wrong answers only") << Game(Repeat("W", 30)) << 0 << GameState::Asking;
+    QTest::newRow("one right, answer standing") << Game("Wr") << 1 << GameState::Answered;
+    QTest::newRow("23 right between wrong ones") << Game(Repeat("WR", 23)) << 23 << GameState::Asking;
+    QTest::newRow("the winning answer") << Game(Repeat("R", 23) + "r") << 24 << GameState::Finished;
+}
+
+void RuleOfPlayTest::rightAnswersCountTheSleighsSteps() {
+    QFETCH(History, history);
+    QFETCH(int, right);
+    QFETCH(GameState, after);
+    const RuleOfPlay game = Played(history);
+    QCOMPARE(game.RightAnswers(), right);
+    QCOMPARE(game.State(), after);
+    QCOMPARE(kRightAnswersToWin, 24);
 }
 
 QTEST_APPLESS_MAIN(RuleOfPlayTest)
