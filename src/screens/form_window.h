@@ -3,6 +3,7 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QColor>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
@@ -27,10 +28,13 @@ class Canvas : public QWidget {
 public:
     Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent);
 
+    QColor BackColour() const { return back_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QColor back_;
     QPixmap picture_;
 };
 

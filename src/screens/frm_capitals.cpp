@@ -19,8 +19,12 @@ constexpr std::uint32_t kAnswerTextColour = 0x00FF00;  // green
 
 const QString kBellsFile = QStringLiteral("sound\\sbells.wav");
 
-// lblQues keeps this Left, Top and width, and grows downward as its text wraps.
+// lblQues keeps this Top, centre and least width, and grows downward as its text wraps.
 constexpr double kCountryLeft = 3600, kCountryTop = 720, kCountryWidth = 1815;
+// The answer panels' column.
+constexpr double kPanelLeft = 6600, kPanelWidth = 2175;
+// What an over-long country keeps clear on its way to the panels, in pixels.
+constexpr int kCountryGap = 4;
 
 void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
     QPalette colours = widget->palette();
@@ -29,6 +33,21 @@ void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
         colours.setColor(group, QPalette::Window, FromColourValue(back));
     }
     widget->setPalette(colours);
+}
+
+// The pieces a word-wrapping label cannot break: it breaks at spaces, which vanish at a
+// line's end, and after a hyphen, which stays with the piece before it.
+QStringList UnbreakablePieces(const QString& text) {
+    QStringList pieces;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        qsizetype start = 0;
+        for (qsizetype hyphen = word.indexOf(u'-'); hyphen >= 0; hyphen = word.indexOf(u'-', start)) {
+            pieces << word.mid(start, hyphen + 1 - start);
+            start = hyphen + 1;
+        }
+        if (start < word.size()) pieces << word.mid(start);
+    }
+    return pieces;
 }
 
 }  // namespace
@@ -52,7 +71,8 @@ void AnswerPanel::paintEvent(QPaintEvent* event) {
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
     : FormWindow(registry, kDesign), services_(services) {
-    setFont(ArialFont(18, true));
+    // The window's font is its controls' font; the menu bar keeps the desktop's.
+    Client()->setFont(ArialFont(18, true));
     BuildControls();
     BuildMenus();
     FitClientArea();
@@ -67,7 +87,7 @@ void frmCapitals::BuildControls() {
     for (std::int16_t k = 0; k < 4; ++k) {
         auto* panel = new AnswerPanel(client);
         panel->setObjectName(QStringLiteral("lblAns(%1)").arg(k));
-        panel->setGeometry(TwipsRect(6600, 360 + 600 * k, 2175, 375));
+        panel->setGeometry(TwipsRect(kPanelLeft, 360 + 600 * k, kPanelWidth, 375));
         panel->setFont(ArialFont(12, true));
         panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         panel->setContentsMargins(3, 0, 1, 0);
@@ -171,16 +191,30 @@ void frmCapitals::NewQuestion() {
 }
 
 void frmCapitals::FitCountryLabel() {
-    // The label keeps its Left, Top and width and grows downward. A single word wider than
-    // the label widens it to the right, so no country is cut; the text stays centred.
-    lblQues_->ensurePolished();  // heightForWidth ignores the label's font until polished
-    const QFontMetrics metrics(lblQues_->font());
+    // The label keeps its Top and grows downward as the text wraps. A piece of the text that
+    // cannot be broken and is wider than the design width widens the label equally to both
+    // sides, so that country stays centred where every other one is; the widening stops short
+    // of the answer panels, and a piece wider still (only in a face wider than Arial) takes a
+    // smaller size. The label is then exactly as wide as its widest line, so it covers no
+    // panel and takes none of their clicks.
+    const double centre = Px(kCountryLeft) + Px(kCountryWidth) / 2.0;
+    const int room = static_cast<int>(2 * (Px(kPanelLeft) - kCountryGap - centre));
+    const QStringList pieces = UnbreakablePieces(lblQues_->text());
+    QFont font = ArialFont(24, true);
     int width = Px(kCountryWidth);
-    for (const QString& word : lblQues_->text().split(u' ', Qt::SkipEmptyParts))
-        width = std::max(width, metrics.horizontalAdvance(word));
+    for (;;) {
+        const QFontMetrics metrics(font);
+        width = Px(kCountryWidth);
+        for (const QString& piece : pieces) width = std::max(width, metrics.horizontalAdvance(piece));
+        if (width <= room || font.pixelSize() <= 1) break;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    lblQues_->setFont(font);
+    lblQues_->ensurePolished();  // heightForWidth ignores the label's font until polished
     // Qt leaves out the leading below the last line, which the design's line height includes.
-    const int height = lblQues_->heightForWidth(width) + metrics.leading();
-    lblQues_->setGeometry(Px(kCountryLeft), Px(kCountryTop), width, height);
+    const int height = lblQues_->heightForWidth(width) + QFontMetrics(font).leading();
+    const int left = static_cast<int>(std::lround(centre - width / 2.0));
+    lblQues_->setGeometry(left, Px(kCountryTop), width, height);
 }
 
 void frmCapitals::Apply(const quiz::Effects& effects) {
