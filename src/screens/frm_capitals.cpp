@@ -3,6 +3,7 @@
 #include "design.h"
 #include "overloaded.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -203,9 +204,10 @@ void frmCapitals::FitCountryLabel() {
     QFont font = ArialFont(24, true);
     int width = Px(kCountryWidth);
     for (;;) {
-        const QFontMetrics metrics(font);
+        const QFontMetricsF metrics(font);
         width = Px(kCountryWidth);
-        for (const QString& piece : pieces) width = std::max(width, metrics.horizontalAdvance(piece));
+        for (const QString& piece : pieces)
+            width = std::max(width, static_cast<int>(std::ceil(metrics.horizontalAdvance(piece))));
         if (width <= room || font.pixelSize() <= 1) break;
         font.setPixelSize(font.pixelSize() - 1);
     }
