@@ -26,6 +26,8 @@ constexpr double kCountryLeft = 3600, kCountryTop = 720, kCountryWidth = 1815;
 constexpr double kPanelLeft = 6600, kPanelWidth = 2175;
 // What an over-long country keeps clear on its way to the panels, in pixels.
 constexpr int kCountryGap = 4;
+// Taller than any text the label holds: room for every line when laying it out.
+constexpr double kTallEnough = 10000;
 
 void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
     QPalette colours = widget->palette();
@@ -34,21 +36,6 @@ void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
         colours.setColor(group, QPalette::Window, FromColourValue(back));
     }
     widget->setPalette(colours);
-}
-
-// The pieces a word-wrapping label cannot break: it breaks at spaces, which vanish at a
-// line's end, and after a hyphen, which stays with the piece before it.
-QStringList UnbreakablePieces(const QString& text) {
-    QStringList pieces;
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
-        qsizetype start = 0;
-        for (qsizetype hyphen = word.indexOf(u'-'); hyphen >= 0; hyphen = word.indexOf(u'-', start)) {
-            pieces << word.mid(start, hyphen + 1 - start);
-            start = hyphen + 1;
-        }
-        if (start < word.size()) pieces << word.mid(start);
-    }
-    return pieces;
 }
 
 }  // namespace
@@ -196,26 +183,26 @@ void frmCapitals::FitCountryLabel() {
     // cannot be broken and is wider than the design width widens the label equally to both
     // sides, so that country stays centred where every other one is; the widening stops short
     // of the answer panels, and a piece wider still (only in a face wider than Arial) takes a
-    // smaller size. The label is then exactly as wide as its widest line, so it covers no
+    // smaller size. The label is then exactly as large as the text it draws, so it covers no
     // panel and takes none of their clicks.
     const double centre = Px(kCountryLeft) + Px(kCountryWidth) / 2.0;
-    const int room = static_cast<int>(2 * (Px(kPanelLeft) - kCountryGap - centre));
-    const QStringList pieces = UnbreakablePieces(lblQues_->text());
+    const double room = 2 * (Px(kPanelLeft) - kCountryGap - centre);
+    const int flags = static_cast<int>(lblQues_->alignment()) | Qt::TextWordWrap;
+    const QString text = lblQues_->text();
+    // The text as the label lays it out in a given width: breaking where the label breaks,
+    // at spaces and after hyphens, and never inside a piece.
+    const auto laidOut = [&](const QFont& font, double width) {
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, kTallEnough), flags, text);
+    };
     QFont font = ArialFont(24, true);
-    int width = Px(kCountryWidth);
-    for (;;) {
-        const QFontMetricsF metrics(font);
-        width = Px(kCountryWidth);
-        for (const QString& piece : pieces)
-            width = std::max(width, static_cast<int>(std::ceil(metrics.horizontalAdvance(piece))));
-        if (width <= room || font.pixelSize() <= 1) break;
+    while (laidOut(font, 1).width() > room && font.pixelSize() > 1)
         font.setPixelSize(font.pixelSize() - 1);
-    }
-    lblQues_->setFont(font);
-    lblQues_->ensurePolished();  // heightForWidth ignores the label's font until polished
+    const int width = std::max(Px(kCountryWidth), static_cast<int>(std::ceil(laidOut(font, 1).width())));
     // Qt leaves out the leading below the last line, which the design's line height includes.
-    const int height = lblQues_->heightForWidth(width) + QFontMetrics(font).leading();
+    const int height =
+        static_cast<int>(std::ceil(laidOut(font, width).height() + QFontMetricsF(font).leading()));
     const int left = static_cast<int>(std::lround(centre - width / 2.0));
+    lblQues_->setFont(font);
     lblQues_->setGeometry(left, Px(kCountryTop), width, height);
 }
 
