@@ -28,8 +28,6 @@ class Canvas : public QWidget {
 public:
     Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent);
 
-    QColor BackColour() const { return back_; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

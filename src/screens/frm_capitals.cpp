@@ -197,7 +197,8 @@ void frmCapitals::FitCountryLabel() {
     QFont font = ArialFont(24, true);
     while (laidOut(font, 1).width() > room && font.pixelSize() > 1)
         font.setPixelSize(font.pixelSize() - 1);
-    const int width = std::max(Px(kCountryWidth), static_cast<int>(std::ceil(laidOut(font, 1).width())));
+    const int width =
+        std::max(Px(kCountryWidth), static_cast<int>(std::ceil(laidOut(font, 1).width())));
     // Qt leaves out the leading below the last line, which the design's line height includes.
     const int height =
         static_cast<int>(std::ceil(laidOut(font, width).height() + QFontMetricsF(font).leading()));

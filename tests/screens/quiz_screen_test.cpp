@@ -1,5 +1,6 @@
 // The quiz screen as the player sees it: its state after load, answers and Next, a whole
-// game, the keys that reach it, the country label's wrapping, and the Sounds menu.
+// game, the keys that reach it, the country label's wrapping and its place beside the panels
+// for every country, the stacking of the controls, and the Sounds menu.
 #include "screens_fixture.h"
 
 #include "question_bank.h"
@@ -416,7 +417,8 @@ void QuizScreenTest::everyCountryClearOfThePanels() {
             for (int x = 0; x < panel->width(); ++x) {
                 const QPoint at = panel->mapTo(window, QPoint(x, y));
                 if (window->childAt(at) != panel)
-                    QFAIL(qPrintable(QStringLiteral("panel %1 misses the click at %2,%3").arg(k).arg(x).arg(y)));
+                    QFAIL(qPrintable(QStringLiteral("panel %1 misses the click at %2,%3")
+                                         .arg(k).arg(x).arg(y)));
             }
     }
     // And a real click through the window on the right answer's first column answers.
@@ -444,13 +446,12 @@ void QuizScreenTest::stacking() {
     for (QObject* child : client->children())
         if (child->isWidgetType()) order << child->objectName();
     const auto at = [&](const char* name) { return order.indexOf(QString::fromLatin1(name)); };
-    for (int k = 0; k < 4; ++k) {
-        const QByteArray panel = QStringLiteral("lblAns(%1)").arg(k).toLatin1();
-        QVERIFY2(at(panel.constData()) >= 0 && at(panel.constData()) < at("lblQuestion"), qPrintable(order.join(u' ')));
-    }
-    QVERIFY2(at("lblQuestion") < at("imgBus"), qPrintable(order.join(u' ')));
-    QVERIFY2(at("imgBus") < at("lblQues"), qPrintable(order.join(u' ')));
-    QVERIFY2(at("lblQues") < at("cmdHome") && at("lblQues") < at("cmdNext"), qPrintable(order.join(u' ')));
+    const QByteArray seen = order.join(u' ').toLatin1();
+    for (const char* panel : {"lblAns(0)", "lblAns(1)", "lblAns(2)", "lblAns(3)"})
+        QVERIFY2(at(panel) >= 0 && at(panel) < at("lblQuestion"), seen.constData());
+    QVERIFY2(at("lblQuestion") < at("imgBus"), seen.constData());
+    QVERIFY2(at("imgBus") < at("lblQues"), seen.constData());
+    QVERIFY2(at("lblQues") < at("cmdHome") && at("lblQues") < at("cmdNext"), seen.constData());
     QCOMPARE(order.size(), 9);  // four panels, two labels, the sleigh, two buttons
 }
 

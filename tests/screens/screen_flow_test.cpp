@@ -1,5 +1,6 @@
-// Which windows come and go on which event, when the program ends, and what every window
-// looks like from outside: caption, client area, back colour, icon, menus.
+// Which windows come and go on which event (keys typed at the title screen's menus among
+// them), when the program ends, and what every window looks like from outside: caption,
+// client area, back colour, icon, menus, buttons.
 #include "screens_fixture.h"
 
 #include <QAbstractButton>
