@@ -30,15 +30,15 @@ QPixmap Picture(const QString& path) {
 }
 
 Canvas::Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent)
-    : QWidget(parent), picture_(Picture(picture)) {
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, FromColourValue(backColour));
-    setPalette(colours);
-    setAutoFillBackground(true);
+    : QWidget(parent), back_(FromColourValue(backColour)), picture_(Picture(picture)) {
+    // Painted, not set in the palette: the controls on it would take the colour for their
+    // frames, and buttons are the system's grey whatever the window's colour.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void Canvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.fillRect(rect(), back_);
     painter.drawPixmap(0, 0, picture_);
 }
 
@@ -52,8 +52,6 @@ FormWindow::FormWindow(app::WindowRegistry& registry, const FormDesign& design)
 }
 
 QMenu* FormWindow::AddMenu(const char* caption, const char* name) {
-    // The menu bar keeps the desktop's menu font, whatever font the window sets for its controls.
-    menuBar()->setFont(QApplication::font("QMenuBar"));
     QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
     menu->setObjectName(QString::fromLatin1(name));
     return menu;

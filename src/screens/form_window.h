@@ -3,6 +3,7 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QColor>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
@@ -31,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QColor back_;
     QPixmap picture_;
 };
 

@@ -4,6 +4,7 @@
 #include "design.h"
 #include "overloaded.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -20,8 +21,14 @@ constexpr std::uint32_t kAnswerTextColour = 0x00FF00;  // green
 
 const QString kBellsFile = QStringLiteral("sound\\sbells.wav");
 
-// lblQues keeps this Left, Top and width, and grows downward as its text wraps.
+// lblQues keeps this Top, centre and least width, and grows downward as its text wraps.
 constexpr double kCountryLeft = 3600, kCountryTop = 720, kCountryWidth = 1815;
+// The answer panels' column.
+constexpr double kPanelLeft = 6600, kPanelWidth = 2175;
+// What an over-long country keeps clear on its way to the panels, in pixels.
+constexpr int kCountryGap = 4;
+// Taller than any text the label holds: room for every line when laying it out.
+constexpr double kTallEnough = 10000;
 
 void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
     QPalette colours = widget->palette();
@@ -53,7 +60,8 @@ void AnswerPanel::paintEvent(QPaintEvent* event) {
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
     : FormWindow(registry, kDesign), services_(services) {
-    setFont(ArialFont(18, true));
+    // The window's font is its controls' font; the menu bar keeps the desktop's.
+    Client()->setFont(ArialFont(18, true));
     BuildControls();
     BuildMenus();
     FitClientArea();
@@ -68,7 +76,7 @@ void frmCapitals::BuildControls() {
     for (std::int16_t k = 0; k < 4; ++k) {
         auto* panel = new AnswerPanel(client);
         panel->setObjectName(QStringLiteral("lblAns(%1)").arg(k));
-        panel->setGeometry(TwipsRect(6600, 360 + 600 * k, 2175, 375));
+        panel->setGeometry(TwipsRect(kPanelLeft, 360 + 600 * k, kPanelWidth, 375));
         panel->setFont(ArialFont(12, true));
         panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         panel->setContentsMargins(3, 0, 1, 0);
@@ -172,16 +180,32 @@ void frmCapitals::NewQuestion() {
 }
 
 void frmCapitals::FitCountryLabel() {
-    // The label keeps its Left, Top and width and grows downward. A single word wider than
-    // the label widens it to the right, so no country is cut; the text stays centred.
-    lblQues_->ensurePolished();  // heightForWidth ignores the label's font until polished
-    const QFontMetrics metrics(lblQues_->font());
-    int width = Px(kCountryWidth);
-    for (const QString& word : lblQues_->text().split(u' ', Qt::SkipEmptyParts))
-        width = std::max(width, metrics.horizontalAdvance(word));
+    // The label keeps its Top and grows downward as the text wraps. A piece of the text that
+    // cannot be broken and is wider than the design width widens the label equally to both
+    // sides, so that country stays centred where every other one is; the widening stops short
+    // of the answer panels, and a piece wider still (only in a face wider than Arial) takes a
+    // smaller size. The label is then exactly as large as the text it draws, so it covers no
+    // panel and takes none of their clicks.
+    const double centre = Px(kCountryLeft) + Px(kCountryWidth) / 2.0;
+    const double room = 2 * (Px(kPanelLeft) - kCountryGap - centre);
+    const int flags = static_cast<int>(lblQues_->alignment()) | Qt::TextWordWrap;
+    const QString text = lblQues_->text();
+    // The text as the label lays it out in a given width: breaking where the label breaks,
+    // at spaces and after hyphens, and never inside a piece.
+    const auto laidOut = [&](const QFont& font, double width) {
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, kTallEnough), flags, text);
+    };
+    QFont font = ArialFont(24, true);
+    while (laidOut(font, 1).width() > room && font.pixelSize() > 1)
+        font.setPixelSize(font.pixelSize() - 1);
+    const int width =
+        std::max(Px(kCountryWidth), static_cast<int>(std::ceil(laidOut(font, 1).width())));
     // Qt leaves out the leading below the last line, which the design's line height includes.
-    const int height = lblQues_->heightForWidth(width) + metrics.leading();
-    lblQues_->setGeometry(Px(kCountryLeft), Px(kCountryTop), width, height);
+    const int height =
+        static_cast<int>(std::ceil(laidOut(font, width).height() + QFontMetricsF(font).leading()));
+    const int left = static_cast<int>(std::lround(centre - width / 2.0));
+    lblQues_->setFont(font);
+    lblQues_->setGeometry(left, Px(kCountryTop), width, height);
 }
 
 void frmCapitals::Apply(const quiz::Effects& effects) {

@@ -1,6 +1,8 @@
 #include "frm_home.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 
 namespace screens {
 namespace {
@@ -22,14 +24,22 @@ frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kDesign) 
 
 bool frmHome::TypesCharacter(const QKeyEvent& event) {
     // Alt combinations belong to the menu bar, and Delete types nothing, although X reports
-    // it as the DEL character.
+    // it as the DEL character. Shift+Tab is the Tab key, which types a tab whatever the Shift
+    // key, as Shift with any other key types a character; Qt alone gives it no text.
     if (event.modifiers() & Qt::AltModifier) return false;
     if (event.key() == Qt::Key_Delete) return false;
+    if (event.key() == Qt::Key_Backtab) return true;
     return !event.text().isEmpty();
 }
 
 void frmHome::keyPressEvent(QKeyEvent* event) {
-    if (TypesCharacter(*event)) {
+    // A key that an open menu, or the menu bar after Alt, does not take comes on to the
+    // window; it was typed at the menus all the same. The menu bar has the keyboard while it
+    // has both the focus and an active item: the focus may stay after Escape, and the mouse
+    // alone makes an item active.
+    const bool atMenu = QApplication::activePopupWidget() ||
+                        (menuBar()->hasFocus() && menuBar()->activeAction());
+    if (!atMenu && TypesCharacter(*event)) {
         Form_KeyPress();
     } else {
         FormWindow::keyPressEvent(event);

@@ -309,13 +309,28 @@ class Desktop:
         check(self.dpy.has_extension("XTEST"), "Xvfb has no XTEST")
 
         if self.wm:
-            self._spawn(["openbox", "--sm-disable"], env=self.env,
+            self._spawn(["openbox", "--sm-disable", "--config-file", self._openbox_config()],
+                        env=self.env,
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self._wait_for_window_manager()
         if self.pulse:
             self._start_pulse()
         if self.accessibility:
             self._start_accessibility_bus()
+
+    def _openbox_config(self):
+        # The desktop's own configuration, but a window that asks for no place of its own is
+        # centred: openbox's smart placement would put the first window at 0,0 anyway, and a
+        # window at the top-left would then prove nothing.
+        with open("/etc/xdg/openbox/rc.xml") as f:
+            config = f.read()
+        rule = ('<applications><application class="*"><position force="no">'
+                '<x>center</x><y>center</y></position></application>')
+        check("<applications>" in config, "openbox's rc.xml has no applications section")
+        path = os.path.join(self.tmp, "openbox-rc.xml")
+        with open(path, "w") as f:
+            f.write(config.replace("<applications>", rule, 1))
+        return path
 
     def _wait_for_window_manager(self):
         # openbox announces itself before it is ready, and a window mapped in that moment is

@@ -20,6 +20,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from Xlib import X, XK
+from Xlib.ext import xtest
+
 from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOURCE_ROOT,
                      Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
@@ -144,6 +147,47 @@ def typed_character_opens_quiz_in_place_with_a_question(row):
         quiz.check_asking("first question")
         check(quiz.sleigh_at(*sleigh_place(0)) == sleigh_place(0), "sleigh not at its start")
         d.expect_running("a game is in progress")
+
+
+@test("file_menu", "info_menu", "alt_then_letter")
+def key_typed_at_a_title_menu_goes_to_the_menu(row):
+    with Desktop(BINARY) as d:
+        title = start_game(d)
+        if row == "alt_then_letter":
+            d.key("Alt_L")
+        else:
+            title.click_window(*title.menu_titles()[TITLE_FILE if row == "file_menu" else TITLE_INFO])
+            d.popup()
+        d.key("q")
+        time.sleep(1.0)
+        check(d.windows(GAME_CAPTION, menu=True) == [title] and about_count(d) == 0,
+              "a letter typed at the menus changed the screens")
+        # Let the menus go: a menu opened by the mouse closes at a click beside it, the menu
+        # bar after Alt at Escape. Then the letter starts a game.
+        if row == "alt_then_letter":
+            d.key("Escape")
+        else:
+            title.click(300, 300)
+        check(wait_until(lambda: not d._open_menu(), 3.0), "the menu stayed open")
+        time.sleep(0.2)
+        d.key("q")
+        Quiz(d, next_screen(d, title, menu=True)).check_asking("first question")
+
+
+@test("tab", "shift_tab")
+def tab_with_or_without_shift_starts_a_game(row):
+    with Desktop(BINARY) as d:
+        title = start_game(d)
+        if row == "shift_tab":
+            shift = d.dpy.keysym_to_keycode(XK.string_to_keysym("Shift_L"))
+            xtest.fake_input(d.dpy, X.KeyPress, shift)
+            d.dpy.sync()
+            d.key("Tab")
+            xtest.fake_input(d.dpy, X.KeyRelease, shift)
+            d.dpy.sync()
+        else:
+            d.key("Tab")
+        Quiz(d, next_screen(d, title, menu=True)).check_asking("first question")
 
 
 @test()

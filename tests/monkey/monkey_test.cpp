@@ -71,7 +71,7 @@ const KeySpec kKeys[] = {
     {Qt::Key_Shift, "", Qt::ShiftModifier, false},
     {Qt::Key_Control, "", Qt::ControlModifier, false},
     {Qt::Key_Alt, "", Qt::AltModifier, false},
-    {Qt::Key_Backtab, "", Qt::ShiftModifier, false},
+    {Qt::Key_Backtab, "", Qt::ShiftModifier, true},
     {Qt::Key_F, "f", Qt::AltModifier, false},
     {Qt::Key_Return, "\r", Qt::AltModifier, false},
 };

@@ -1,8 +1,12 @@
 // The quiz screen as the player sees it: its state after load, answers and Next, a whole
-// game, the keys that reach it, the country label's wrapping, and the Sounds menu.
+// game, the keys that reach it, the country label's wrapping and its place beside the panels
+// for every country, the stacking of the controls, and the Sounds menu.
 #include "screens_fixture.h"
 
+#include "question_bank.h"
+
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -95,6 +99,9 @@ private slots:
     void homeKeys();
     void countryWrap_data();
     void countryWrap();
+    void everyCountryClearOfThePanels_data();
+    void everyCountryClearOfThePanels();
+    void stacking();
     void sounds_data();
     void sounds();
 };
@@ -370,6 +377,82 @@ void QuizScreenTest::countryWrap() {
         QVERIFY2(std::abs(leftMargin - rightMargin) <= 4,
                  qPrintable(QStringLiteral("margins %1 and %2").arg(leftMargin).arg(rightMargin)));
     }
+}
+
+void QuizScreenTest::everyCountryClearOfThePanels_data() {
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < quiz::QuestionBank::RowCount; ++row)
+        QTest::newRow(quiz::QuestionBank::Country(static_cast<quiz::Row>(row)).data()) << row;
+}
+
+// Whatever the country, its label is exactly as large as the text it draws, which stays
+// centred where the design puts the label, inside the window and off the panels; and every
+// column of every panel takes the click.
+void QuizScreenTest::everyCountryClearOfThePanels() {
+    QFETCH(int, row);
+
+    Screens s;
+    s.DrawRows({row});
+    s.StartGame();
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+    QWidget* window = s.Window(WindowId::frmCapitals);
+    auto* label = qobject_cast<QLabel*>(s.Control(WindowId::frmCapitals, "lblQues"));
+    QWidget* client = label->parentWidget();
+
+    // The text as the label lays it out and draws it, in its own width.
+    const QFontMetricsF metrics(label->font());
+    const QRectF drawn = metrics.boundingRect(QRectF(0, 0, label->width(), 10000),
+                                              int(label->alignment()) | Qt::TextWordWrap, label->text());
+    const QString sizes = QStringLiteral("label %1x%2 at %3, text %4x%5")
+                              .arg(label->width()).arg(label->height()).arg(label->x())
+                              .arg(drawn.width()).arg(drawn.height());
+    QVERIFY2(client->rect().contains(label->geometry()), qPrintable(sizes));
+    for (int k = 0; k < 4; ++k)
+        QVERIFY2(!label->geometry().intersects(s.Panel(k)->geometry()), qPrintable(sizes));
+
+    // Where a click lands is decided by the widget under the pointer.
+    for (int k = 0; k < 4; ++k) {
+        QLabel* panel = s.Panel(k);
+        for (int y : {0, panel->height() / 2, panel->height() - 1})
+            for (int x = 0; x < panel->width(); ++x) {
+                const QPoint at = panel->mapTo(window, QPoint(x, y));
+                if (window->childAt(at) != panel)
+                    QFAIL(qPrintable(QStringLiteral("panel %1 misses the click at %2,%3")
+                                         .arg(k).arg(x).arg(y)));
+            }
+    }
+    // And a real click through the window on the right answer's first column answers.
+    QLabel* right = s.Panel(quiz::QuestionBank::RightColumn(static_cast<quiz::Row>(row)));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      right->mapTo(window, QPoint(0, right->height() / 2)));
+    s.Settle();
+    QCOMPARE(PanelColour(right), kPurple);
+    QCOMPARE(s.SleighAt(), QPoint(24, 88));
+
+    // The box is as wide as the design, or as its widest line, and as high as its lines; the
+    // text stays centred on the design's centre, hyphenated names too.
+    QVERIFY2(label->width() == std::max(121, int(std::ceil(drawn.width()))), qPrintable(sizes));
+    QVERIFY2(label->height() == int(std::ceil(drawn.height() + metrics.leading())), qPrintable(sizes));
+    QVERIFY2(std::abs(2 * label->geometry().center().x() + 1 - (2 * 240 + 121)) <= 1, qPrintable(sizes));
+}
+
+// Back to front: the map, the panels, the question, the sleigh, the country; the buttons
+// above everything. Qt draws siblings in the order of this list.
+void QuizScreenTest::stacking() {
+    Screens s;
+    s.StartGame();
+    QWidget* client = s.Control(WindowId::frmCapitals, "lblQues")->parentWidget();
+    QStringList order;
+    for (QObject* child : client->children())
+        if (child->isWidgetType()) order << child->objectName();
+    const auto at = [&](const char* name) { return order.indexOf(QString::fromLatin1(name)); };
+    const QByteArray seen = order.join(u' ').toLatin1();
+    for (const char* panel : {"lblAns(0)", "lblAns(1)", "lblAns(2)", "lblAns(3)"})
+        QVERIFY2(at(panel) >= 0 && at(panel) < at("lblQuestion"), seen.constData());
+    QVERIFY2(at("lblQuestion") < at("imgBus"), seen.constData());
+    QVERIFY2(at("imgBus") < at("lblQues"), seen.constData());
+    QVERIFY2(at("lblQues") < at("cmdHome") && at("lblQues") < at("cmdNext"), seen.constData());
+    QCOMPARE(order.size(), 9);  // four panels, two labels, the sleigh, two buttons
 }
 
 void QuizScreenTest::sounds_data() {

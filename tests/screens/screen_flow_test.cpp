@@ -1,7 +1,9 @@
-// Which windows come and go on which event, when the program ends, and what every window
-// looks like from outside: caption, client area, back colour, icon, menus.
+// Which windows come and go on which event (keys typed at the title screen's menus among
+// them), when the program ends, and what every window looks like from outside: caption,
+// client area, back colour, icon, menus, buttons.
 #include "screens_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
 #include <QMainWindow>
@@ -80,6 +82,8 @@ private slots:
     void stateTable();
     void titleKeys_data();
     void titleKeys();
+    void keysAtTheMenu_data();
+    void keysAtTheMenu();
     void windowDesign_data();
     void windowDesign();
     void victoryCardTimer();
@@ -185,6 +189,7 @@ void ScreenFlowTest::titleKeys_data() {
     row("Backspace", Qt::Key_Backspace, "\b", none, true);
     row("Escape", Qt::Key_Escape, "\x1b", none, true);
     row("Tab", Qt::Key_Tab, "\t", none, true);
+    row("Shift+Tab, for which Qt gives no text", Qt::Key_Backtab, "", Qt::ShiftModifier, true);
     row("Ctrl+A", Qt::Key_A, "\x01", Qt::ControlModifier, true);
 
     row("arrow left", Qt::Key_Left, "", none, false);
@@ -222,6 +227,54 @@ void ScreenFlowTest::titleKeys() {
     s.Settle();
 
     QCOMPARE(s.Loaded(), starts ? QString(start).replace(u'T', u'Q') : start);
+}
+
+void ScreenFlowTest::keysAtTheMenu_data() {
+    QTest::addColumn<QString>("opened");  // a menu opened by the mouse, or "Alt" pressed alone
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("File open, a letter") << "File" << int(Qt::Key_Q) << "q";
+    QTest::newRow("Info open, a digit") << "Info" << int(Qt::Key_7) << "7";
+    QTest::newRow("Info open, Space") << "Info" << int(Qt::Key_Space) << " ";
+    QTest::newRow("Alt, then a letter") << "Alt" << int(Qt::Key_Q) << "q";
+    QTest::newRow("Alt, then Tab") << "Alt" << int(Qt::Key_Tab) << "\t";
+}
+
+// A key typed while the title screen's menu bar has the keyboard goes to the menus.
+void ScreenFlowTest::keysAtTheMenu() {
+    QFETCH(QString, opened);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+
+    Screens s;
+    auto* title = static_cast<QMainWindow*>(s.Window(WindowId::frmHome));
+    title->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(title));
+    auto* bar = qobject_cast<QMenuBar*>(title->menuWidget());
+    QVERIFY(bar);
+    if (opened == QLatin1String("Alt")) {
+        s.Key(WindowId::frmHome, Qt::Key_Alt, QString(), Qt::AltModifier);
+        QVERIFY(bar->hasFocus() && bar->activeAction());
+    } else {
+        QAction* menu = nullptr;
+        for (QAction* action : bar->actions())
+            if (action->text() == opened) menu = action;
+        QVERIFY(menu);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu).center());
+        QTRY_VERIFY(QApplication::activePopupWidget());
+    }
+    s.Key(WindowId::frmHome, Qt::Key(key), text);
+    s.Settle();
+    QCOMPARE(s.Loaded(), QStringLiteral("T"));
+
+    // Once the menus let the keyboard go, the same key starts a game.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (bar->activeAction()) s.Key(WindowId::frmHome, Qt::Key_Escape, QStringLiteral("\x1b"));
+    s.Settle();
+    QCOMPARE(s.Loaded(), QStringLiteral("T"));
+    s.Key(WindowId::frmHome, Qt::Key(key), text);
+    s.Settle();
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
 }
 
 void ScreenFlowTest::windowDesign_data() {
@@ -265,7 +318,6 @@ void ScreenFlowTest::windowDesign() {
     const int menuHeight = window->menuWidget() ? window->menuWidget()->height() : 0;
     QCOMPARE(window->centralWidget()->geometry(), QRect(QPoint(0, menuHeight), client));
     QCOMPARE(window->size(), client + QSize(0, menuHeight));
-    QCOMPARE(window->centralWidget()->palette().color(QPalette::Window), back);
     if (atTopLeft) QCOMPARE(window->frameGeometry().topLeft(), QPoint(0, 0));
 
     // Its own icon, not one borrowed from the application.
@@ -273,6 +325,22 @@ void ScreenFlowTest::windowDesign() {
     QVERIFY(!globe.isNull());
     QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->windowIcon().pixmap(32, 32).toImage(), globe);
+
+    // The menu bar is the desktop's ordinary one, in its font whatever the window's controls
+    // use; and buttons are the system's grey, whatever the window's back colour.
+    if (QWidget* bar = window->menuWidget()) QCOMPARE(bar->font(), QApplication::font("QMenuBar"));
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Light,
+                                             QPalette::Dark, QPalette::Mid, QPalette::Shadow})
+                QCOMPARE(button->palette().color(group, role),
+                         QApplication::palette(button).color(group, role));
+    }
+
+    // The back colour shows wherever the picture does not reach.
+    window->resize(1000, 800);
+    const QImage drawn = window->centralWidget()->grab().toImage();
+    QCOMPARE(drawn.pixelColor(drawn.width() - 1, drawn.height() - 1), back);
 }
 
 void ScreenFlowTest::victoryCardTimer() {
