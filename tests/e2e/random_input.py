@@ -61,6 +61,7 @@ class Run:
         self.started = time.monotonic()
         self.window_seen = False
         self.last_window = None
+        self.victories = set()
         self.victory_since = {}
         self.double_since = {}
 
@@ -74,7 +75,7 @@ class Monkey:
         self.run = None
         self.known = {}  # how a question's panels look -> its right panel
         self.deadline = None
-        self.victories = set()  # victory cards seen, by window
+        self.victory_cards = 0
 
     # -- what is on screen ----------------------------------------------------------------
 
@@ -84,19 +85,26 @@ class Monkey:
         return prop.value[0] if prop is not None and len(prop.value) else None
 
     def present(self):
-        """The game's windows shown or minimised, as (Window, caption, viewable)."""
+        """The game's windows shown or minimised, as (Window, caption, viewable). Read with
+        the server grabbed: a walk of the window tree while the game and the window manager
+        change it could miss the old window gone and the new one not yet listed."""
         found = []
-        for xwindow in self.d._tree(self.d.root, 3):
-            window = Window(self.d, xwindow, menu=True)
-            try:
-                caption = window.caption()
-                if caption not in (GAME_CAPTION, ABOUT_CAPTION):
-                    continue
-                viewable = window.viewable()
-                if viewable or self._state(xwindow) == ICONIC_STATE:
-                    found.append((window, caption, viewable))
-            except XError:
-                pass
+        self.d.dpy.grab_server()
+        try:
+            for xwindow in self.d._tree(self.d.root, 3):
+                window = Window(self.d, xwindow, menu=True)
+                try:
+                    caption = window.caption()
+                    if caption not in (GAME_CAPTION, ABOUT_CAPTION):
+                        continue
+                    viewable = window.viewable()
+                    if viewable or self._state(xwindow) == ICONIC_STATE:
+                        found.append((window, caption, viewable))
+                except XError:
+                    pass
+        finally:
+            self.d.dpy.ungrab_server()
+            self.d.dpy.flush()
         return found
 
     def kind(self, window, caption):
@@ -104,18 +112,20 @@ class Monkey:
         if caption == ABOUT_CAPTION:
             return "about"
         try:
-            if window.id in self.victories or \
-                    self.d.pixels(*window.origin(), 3, 1)[0] == VICTORY_CORNER:
-                self.victories.add(window.id)
+            if window.id in self.run.victories:
+                return "victory"
+            if self.d.pixels(*window.origin(), 3, 1)[0] == VICTORY_CORNER:
+                self.run.victories.add(window.id)  # X reuses the ids of a run that ended
+                self.victory_cards += 1
                 return "victory"
             return "quiz" if Quiz.showing(window) else "title"
         except XError:
             return None
 
-    def shown(self):
+    def shown(self, present=None):
         """Viewable windows by kind."""
         kinds = {}
-        for window, caption, viewable in self.present():
+        for window, caption, viewable in self.present() if present is None else present:
             if viewable:
                 kind = self.kind(window, caption)
                 if kind:
@@ -151,7 +161,7 @@ class Monkey:
         run = self.run
         try:
             present = self.present()
-            kinds = self.shown()
+            kinds = self.shown(present)
         except XError:
             return
         if present:
@@ -505,7 +515,7 @@ def main(argv):
             print("\n".join(run.inputs[-200:]))
             return 1
     print("PASS seed %d: %d runs, %d inputs, %d victory cards, %.0f s, 0 faults"
-          % (seed, monkey.runs, monkey.inputs, len(monkey.victories),
+          % (seed, monkey.runs, monkey.inputs, monkey.victory_cards,
              time.monotonic() - started))
     return 0
 
