@@ -12,8 +12,9 @@ answers that now and then win a game, so that input also reaches the victory car
 the game ends it is started again.
 
 It fails on a sanitizer report, death by a signal, a non-zero exit, the process alive with no
-window for more than a second, two quiz screens or two About cards, a victory card that stays
-longer than 3.5 s, or a clicked question whose right panel never turns purple. It prints the
+window for more than a second (and not ending within a few more), two quiz screens or two
+About cards for longer than a leaving window may stay, a victory card that stays longer than
+3.5 s, or a clicked question whose right panel never turns purple. It prints the
 seed, the runs and inputs made, and on failure the inputs of the failing run.
 """
 
@@ -37,6 +38,8 @@ from desktop import (ABOUT_CAPTION, BLUE, GAME_CAPTION, PURPLE, Desktop, Failure
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "SUMMARY: UndefinedBehaviorSanitizer")
 NO_WINDOW_LIMIT = 1.0       # seconds the process may live with no window
+EXIT_GRACE = 5.0            # unless it is ending: the sanitizer build's exit (its leak check)
+                            # can take longer than that on a loaded machine
 VICTORY_LIMIT = 3.5         # seconds a victory card may stand (it is shown for 2.5)
 DOUBLE_LIMIT = 0.6          # a leaving window may stay mapped beside its successor for 0.3 s
 PURPLE_WAIT = 3.0           # seconds a clicked question has to show its right panel
@@ -168,8 +171,10 @@ class Monkey:
             run.window_seen = True
             run.last_window = now
         elif run.window_seen and now - run.last_window > NO_WINDOW_LIMIT:
-            if self.check_process():
-                self.fail("the game runs with no window for %.1f s" % (now - run.last_window))
+            if self.d.exit_code(EXIT_GRACE) is None:
+                self.fail("the game runs with no window for %.1f s"
+                          % (time.monotonic() - run.last_window))
+            self.check_process()
         elif not run.window_seen and now - run.started > START_WAIT:
             self.fail("the game showed no window within %.0f s" % START_WAIT)
         # A card once seen is timed while it is there, minimised or not.
