@@ -28,12 +28,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from Xlib import X, Xatom, protocol
+from Xlib import X, protocol
 from Xlib.error import XError
 from Xlib.ext import xtest
 
 from desktop import (ABOUT_CAPTION, BLUE, GAME_CAPTION, PURPLE, Desktop, Failure, Quiz, Window,
-                     check, wait_until)
+                     wait_until)
 
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                    "SUMMARY: UndefinedBehaviorSanitizer")
