@@ -78,6 +78,9 @@ class Monkey:
         self.run = None
         self.known = {}  # how a question's panels look -> its right panel
         self.deadline = None
+        # Input aimed at a window that went meanwhile is refused by the server; that is the
+        # game's right and no fault, so the refusals are not printed.
+        desktop.dpy.set_error_handler(lambda error, request: None)
         self.victory_cards = 0
 
     # -- what is on screen ----------------------------------------------------------------
