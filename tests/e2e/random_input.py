@@ -97,7 +97,10 @@ class Monkey:
         found = []
         self.d.dpy.grab_server()
         try:
-            for xwindow in self.d._tree(self.d.root, 3):
+            # The window manager's clients (minimised ones too), or the top-level windows.
+            candidates = ([w.x for w in self.d.managed_windows()] if self.d.wm
+                          else self.d.root.query_tree().children)
+            for xwindow in candidates:
                 window = Window(self.d, xwindow, menu=True)
                 try:
                     caption = window.caption()
