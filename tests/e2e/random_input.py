@@ -82,6 +82,7 @@ class Monkey:
         # game's right and no fault, so the refusals are not printed.
         desktop.dpy.set_error_handler(lambda error, request: None)
         self.victory_cards = 0
+        self.slowest_ending = 0.0  # longest time an ending game was seen with no window
 
     # -- what is on screen ----------------------------------------------------------------
 
@@ -180,6 +181,7 @@ class Monkey:
             if self.d.exit_code(EXIT_GRACE) is None:
                 self.fail("the game runs with no window for %.1f s"
                           % (time.monotonic() - run.last_window))
+            self.slowest_ending = max(self.slowest_ending, time.monotonic() - run.last_window)
             self.check_process()
         elif not run.window_seen and now - run.started > START_WAIT:
             self.fail("the game showed no window within %.0f s" % START_WAIT)
@@ -528,6 +530,8 @@ def main(argv):
     print("PASS seed %d: %d runs, %d inputs, %d victory cards, %.0f s, 0 faults"
           % (seed, monkey.runs, monkey.inputs, monkey.victory_cards,
              time.monotonic() - started))
+    if monkey.slowest_ending:
+        print("slowest ending: %.1f s from the last window to the exit" % monkey.slowest_ending)
     return 0
 
 
