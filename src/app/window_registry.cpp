@@ -1,12 +1,8 @@
 #include "window_registry.h"
 
 #include <QApplication>
-#include <QWindow>
-#include <QCloseEvent>
-#include <QKeyEvent>
-
-#include <algorithm>
 #include <QTimer>
+#include <QWindow>
 
 namespace app {
 namespace {
@@ -45,10 +41,11 @@ QWidget* WindowRegistry::Show(WindowId id) {
         if (ended_) return nullptr;
         slot = window.release();
     }
+    if (slot->isMinimized()) slot->setWindowState(slot->windowState() & ~Qt::WindowMinimized);
     slot->show();
     slot->raise();
     slot->activateWindow();
-    lastShown_ = slot;
+    handover_.Shown(slot);
     awaitingFocus_ = slot->isActiveWindow() ? nullptr : slot.data();
     return slot;
 }
@@ -89,11 +86,10 @@ void WindowRegistry::Discard(QWidget* window) {
     // The window may be running one of its own handlers right now, so it is deleted later;
     // from now on its timers and signals are silenced and its input goes elsewhere, so no
     // handler of it runs again.
-    window->installEventFilter(this);
+    handover_.Leaving(window);
     window->blockSignals(true);
     for (QObject* child : window->findChildren<QObject*>()) {
         child->blockSignals(true);
-        if (child->isWidgetType()) child->installEventFilter(this);
         if (auto* timer = qobject_cast<QTimer*>(child)) timer->stop();
     }
     leaving_.emplace_back(window);
@@ -111,31 +107,6 @@ void WindowRegistry::RetireLeaving() {
         window->deleteLater();
     }
     leaving_.clear();
-}
-
-bool WindowRegistry::eventFilter(QObject*, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        QWidget* target = QApplication::activeWindow();
-        const bool ours = std::find(windows_.begin(), windows_.end(), target) != windows_.end();
-        if (!target || !ours) target = lastShown_;
-        if (target && !ended_) {
-            QWidget* receiver = target->focusWidget() ? target->focusWidget() : target;
-            QCoreApplication::sendEvent(receiver, event);
-        }
-        return true;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ShortcutOverride:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void WindowRegistry::CheckLastWindow() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "key_handover.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +21,8 @@ inline constexpr std::array kAllWindows{WindowId::frmHome, WindowId::frmCapitals
 // The only place that creates and destroys windows, and the judge of when the program ends.
 //
 // Show builds a window from its factory (whose constructor runs the load handler, inside the
-// caller) and displays it modeless and active; a loaded window is only brought to the front.
+// caller) and displays it modeless and active; a loaded window is only brought to the front,
+// restored first if it was minimised.
 // Unload destroys a window with its controls and timers, and may be called from the window's
 // own handler. End closes everything at once. After a handler has returned with no window
 // loaded, the program ends; that check is queued, so a handler may unload its own window and
@@ -49,12 +52,6 @@ signals:
     // Emitted once, when the program must end; main() leaves the event loop on it.
     void Ended();
 
-protected:
-    // An unloaded window waits for its deferred delete; input already queued for it (a key
-    // typed ahead) goes on to the window the player now sees, as it would once the old
-    // window's frame is gone.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Discard(QWidget* window);
     void RetireLeaving();
@@ -62,7 +59,8 @@ private:
 
     std::array<Factory, kAllWindows.size()> factories_;
     std::array<QPointer<QWidget>, kAllWindows.size()> windows_;
-    QPointer<QWidget> lastShown_;
+    // An unloaded window waits for its deferred delete; keys already queued for it go on.
+    KeyHandover handover_;
     // A window just shown that has not yet taken the keyboard focus. A window unloaded while
     // one is waiting stays mapped (inert) until the new one has the focus, so no key typed in
     // between falls into the gap.

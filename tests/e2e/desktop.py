@@ -9,6 +9,7 @@ window, input made with XTest and windows closed as a close box does (WM_DELETE_
 """
 
 import array
+import contextlib
 import ctypes
 import operator
 import os
@@ -192,14 +193,32 @@ class Window:
         ox, oy = self.origin()
         self.desktop.click(ox + x, oy + y, button)
 
-    def close_box(self):
-        """What the frame's close box sends: WM_DELETE_WINDOW to the client window."""
+    def close_box(self, flush=True):
+        """What the frame's close box sends: WM_DELETE_WINDOW to the client window. Without
+        flush it waits in the request queue, to reach the game together with what follows."""
         d = self.desktop.dpy
         event = protocol.event.ClientMessage(
             window=self.x, client_type=d.intern_atom("WM_PROTOCOLS"),
             data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
         self.x.send_event(event, event_mask=X.NoEventMask)
+        if flush:
+            d.flush()
+
+    def minimise(self):
+        """Asks the window manager to iconify the window, as its minimise button does."""
+        d = self.desktop.dpy
+        event = protocol.event.ClientMessage(
+            window=self.x, client_type=d.intern_atom("WM_CHANGE_STATE"),
+            data=(32, [3, 0, 0, 0, 0]))  # IconicState
+        self.desktop.root.send_event(
+            event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         d.flush()
+
+    def active(self):
+        """Whether the window manager names this window the active one."""
+        prop = self.desktop.root.get_full_property(
+            self.desktop.dpy.intern_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        return prop is not None and len(prop.value) and prop.value[0] == self.id
 
     def resize(self, width, height):
         self.x.configure(width=width, height=height)
@@ -557,10 +576,30 @@ class Desktop:
         xtest.fake_input(self.dpy, X.ButtonRelease, button)
         self.dpy.sync()
 
-    def key(self, name, pause=0.02):
-        """Presses and releases one key, named as in X (e.g. 'Return', 'a', 'F10')."""
+    @contextlib.contextmanager
+    def game_paused(self):
+        """Stops the game's process for the time of the block, as a busy moment does: what is
+        sent meanwhile reaches it as one batch of events."""
+        os.kill(self.game.pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(self.game.pid, signal.SIGCONT)
+
+    def keycode(self, name):
         code = self.dpy.keysym_to_keycode(XK.string_to_keysym(name))
         check(code, "no key %r" % name)
+        return code
+
+    def tap(self, name):
+        """A press and release of one key, queued with no pause and not flushed."""
+        code = self.keycode(name)
+        xtest.fake_input(self.dpy, X.KeyPress, code)
+        xtest.fake_input(self.dpy, X.KeyRelease, code)
+
+    def key(self, name, pause=0.02):
+        """Presses and releases one key, named as in X (e.g. 'Return', 'a', 'F10')."""
+        code = self.keycode(name)
         xtest.fake_input(self.dpy, X.KeyPress, code)
         self.dpy.sync()
         time.sleep(pause)

@@ -373,6 +373,78 @@ def close_box(row):
         d.expect_exit("the last window, the About card, was closed")
 
 
+# -- a key in the moment a window goes ----------------------------------------------------
+
+def close_with_a_key(d, window, busy):
+    """Closes the window through its frame and types a key over it in the same batch of
+    events: sent in one flush, or while the game is stopped for 100 ms (a busy moment)."""
+    cx, cy = window.client_origin()
+    d.move_pointer(cx + 100, cy + 100)  # without a window manager keys go there
+    time.sleep(0.2)
+    if busy:
+        with d.game_paused():
+            window.close_box()
+            time.sleep(0.03)
+            d.tap("a")
+            d.dpy.flush()
+            time.sleep(0.07)
+    else:
+        window.close_box(flush=False)
+        d.tap("a")
+        d.dpy.flush()
+
+
+@test("openbox_one_flush", "openbox_while_busy", "bare_x_one_flush", "bare_x_while_busy")
+def key_typed_as_the_about_card_closes(row):
+    # The key reaches the card while it is being unloaded and is handed to the title screen,
+    # which starts a game; it must never be handed back to the leaving card.
+    with Desktop(BINARY, wm=row.startswith("openbox")) as d:
+        title = start_game(d)
+        about = open_about(d, title, TITLE_INFO)
+        close_with_a_key(d, about, busy=row.endswith("while_busy"))
+        d.wait_gone(ABOUT_CAPTION)
+        d.expect_running("a game window is still open")
+        check(len(d.windows(GAME_CAPTION)) == 1, "shown: %s" % d.windows(GAME_CAPTION))
+
+
+@test()
+def key_typed_as_the_victory_card_goes_and_the_about_card_closes(row):
+    # The card's timer unloads it in the same batch as the About card's close and a key.
+    with Desktop(BINARY) as d:
+        title = start_game(d)
+        about = open_about(d, title, TITLE_INFO)
+        quiz = Quiz(d, type_on_title(d, title))
+        victory = win_game(d, quiz)
+        time.sleep(max(0.0, quiz.clicked_at + 2.4 - time.monotonic()))
+        with d.game_paused():
+            time.sleep(0.2)  # the card's 2.5 s pass meanwhile
+            about.close_box()
+            d.tap("a")
+            d.dpy.flush()
+        fresh = title_screen(d, victory, timeout=5.0, settle=False)
+        d.wait_gone(ABOUT_CAPTION)
+        d.expect_running("the title screen (or the game the key started) is open")
+        check(len(d.windows(GAME_CAPTION)) == 1, "shown: %s" % d.windows(GAME_CAPTION))
+        check(fresh.viewable() or d.windows(GAME_CAPTION), "no game window")
+
+
+@test("title", "quiz")
+def about_card_minimised_comes_back_when_chosen_again(row):
+    with Desktop(BINARY) as d:
+        title = start_game(d)
+        window = title if row == "title" else None
+        about = open_about(d, title, TITLE_INFO)
+        if row == "quiz":
+            window = type_on_title(d, title)
+        about.minimise()
+        check(wait_until(lambda: not about.viewable(), 3.0), "the About card was not minimised")
+        d.choose(window, TITLE_INFO if row == "title" else QUIZ_INFO, 0, 1)
+        check(wait_until(about.viewable, 3.0), "Info > About left the card minimised")
+        check(wait_until(about.active, 3.0), "the About card shown again is not the active window")
+        check(d.windows(ABOUT_CAPTION) == [about], "a second About card: %s"
+              % d.windows(ABOUT_CAPTION))
+
+
 # -- pictures are never scaled: the back colour shows beyond them ---------------------------
 
 @test("title", "quiz", "about", "victory")

@@ -1,0 +1,142 @@
+// Input that reaches a window after it was unloaded, and a loaded window shown again.
+#include "window_registry.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+using app::WindowId;
+
+namespace {
+
+// A window that counts what reaches it, and may act on a key as a window's handler would.
+class Pane : public QWidget {
+public:
+    int keys = 0;
+    int clicks = 0;
+    int closes = 0;
+    std::function<void(QKeyEvent*)> onKey;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        ++keys;
+        if (onKey) onKey(event);
+    }
+    void mousePressEvent(QMouseEvent*) override { ++clicks; }
+    void closeEvent(QCloseEvent*) override { ++closes; }
+};
+
+// T, Q, V, A: the four slots, here holding panes.
+const std::map<QChar, WindowId> kIds{{u'T', WindowId::frmHome}, {u'Q', WindowId::frmCapitals},
+                                     {u'V', WindowId::frmSRight}, {u'A', WindowId::frmAbout}};
+
+struct Layer {
+    app::WindowRegistry registry;
+    Layer() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        for (WindowId id : app::kAllWindows)
+            registry.SetFactory(id, [](app::WindowRegistry&) { return std::make_unique<Pane>(); });
+    }
+    ~Layer() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    Pane* Show(QChar w) { return static_cast<Pane*>(registry.Show(kIds.at(w))); }
+    void Unload(QChar w) { registry.Unload(kIds.at(w)); }
+};
+
+void Press(QWidget* window) { QTest::keyClick(window, Qt::Key_A, Qt::NoModifier); }
+
+}  // namespace
+
+class WindowRegistryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keyIntoLeavingWindow_data();
+    void keyIntoLeavingWindow();
+    void keyHandedBackIntoLeavingWindowIsDropped();
+    void otherInputToLeavingWindowIsDropped();
+    void showRestoresMinimisedWindow();
+};
+
+void WindowRegistryTest::keyIntoLeavingWindow_data() {
+    QTest::addColumn<QString>("shown");      // windows shown, in order
+    QTest::addColumn<QString>("minimised");  // of those, minimised afterwards
+    QTest::addColumn<QString>("unloaded");   // then unloaded, in order
+    QTest::addColumn<QChar>("typedInto");    // the leaving window the key reaches
+    QTest::addColumn<QString>("receives");   // the window that gets it, "" if none
+
+    QTest::newRow("the title going: the quiz shown in its place") << "TQ" << "" << "T" << QChar(u'T') << "Q";
+    QTest::newRow("the About card closing, shown last: the title, not the card itself")
+        << "TA" << "" << "A" << QChar(u'A') << "T";
+    QTest::newRow("the card shown last and the quiz both going: the victory card")
+        << "VQA" << "" << "QA" << QChar(u'A') << "V";
+    QTest::newRow("the window in front minimised: the live one shown before it")
+        << "TAQ" << "Q" << "T" << QChar(u'T') << "A";
+    QTest::newRow("every live window minimised: dropped") << "TA" << "A" << "T" << QChar(u'T') << "";
+    QTest::newRow("no live window left: dropped") << "TA" << "" << "TA" << QChar(u'A') << "";
+}
+
+void WindowRegistryTest::keyIntoLeavingWindow() {
+    QFETCH(QString, shown);
+    QFETCH(QString, minimised);
+    QFETCH(QString, unloaded);
+    QFETCH(QChar, typedInto);
+    QFETCH(QString, receives);
+
+    Layer layer;
+    std::map<QChar, QPointer<Pane>> panes;
+    for (QChar w : shown) panes[w] = layer.Show(w);
+    for (QChar w : minimised) panes[w]->setWindowState(Qt::WindowMinimized);
+    for (QChar w : unloaded) layer.Unload(w);
+
+    Press(panes[typedInto]);
+
+    for (QChar w : shown)
+        QCOMPARE(panes[w]->keys, receives == QString(w) ? 1 : 0);
+}
+
+void WindowRegistryTest::keyHandedBackIntoLeavingWindowIsDropped() {
+    // A live window that passes the key on into the leaving one: the hand-over does not take
+    // it a second time, so the key is neither lost in a loop nor delivered twice.
+    Layer layer;
+    QPointer<Pane> title = layer.Show(u'T');
+    Pane* about = layer.Show(u'A');
+    about->onKey = [&title](QKeyEvent* event) { QCoreApplication::sendEvent(title, event); };
+    layer.Unload(u'T');
+
+    Press(title);
+
+    QCOMPARE(about->keys, 1);
+    QCOMPARE(title->keys, 0);
+}
+
+void WindowRegistryTest::otherInputToLeavingWindowIsDropped() {
+    Layer layer;
+    QPointer<Pane> title = layer.Show(u'T');
+    Pane* quiz = layer.Show(u'Q');
+    layer.Unload(u'T');
+
+    QTest::mouseClick(title, Qt::LeftButton);
+    QCloseEvent close;
+    QCoreApplication::sendEvent(title, &close);
+
+    QCOMPARE(title->clicks + title->closes, 0);
+    QCOMPARE(quiz->clicks + quiz->closes, 0);
+}
+
+void WindowRegistryTest::showRestoresMinimisedWindow() {
+    Layer layer;
+    layer.Show(u'T');
+    Pane* about = layer.Show(u'A');
+    about->setWindowState(Qt::WindowMinimized);
+    layer.Show(u'T');
+
+    QCOMPARE(layer.Show(u'A'), about);
+    QVERIFY(!about->isMinimized());
+    QVERIFY(about->isVisible());
+}
+
+QTEST_MAIN(WindowRegistryTest)
+#include "window_registry_test.moc"
