@@ -231,17 +231,27 @@ def won_game_shows_victory_card_then_fresh_title(row):
             open_about(d, title, TITLE_INFO)
         quiz = Quiz(d, type_on_title(d, title))
         victory = win_game(d, quiz)
+        seen_at = time.monotonic()  # the card was mapped before this
         check(victory.client_size() == VICTORY_CLIENT,
               "victory card client %s, expected %s" % (victory.client_size(), VICTORY_CLIENT))
         check_about_count(d, 1 if row == "with_about" else 0, "on the victory card")
+        last_seen = seen_at
+        while time.monotonic() - seen_at < 6.0 and victory.viewable():
+            last_seen = time.monotonic()
+            time.sleep(0.01)
+        gone_at = time.monotonic()
         fresh = title_screen(d, victory, timeout=6.0, settle=False)
-        # Timed from the winning click, which comes before the card and its timer, to the
-        # title screen seen: never less than the card's 2.5 s, and more only by how late the
-        # test sees things on a loaded machine.
-        shown_for = time.monotonic() - quiz.clicked_at
         d.settle(fresh)
-        print("victory card stood %.3f s" % shown_for)
-        check(2.45 <= shown_for <= 3.5, "victory card stood %.2f s, expected 2.5" % shown_for)
+        # Two bounds that a slow or loaded machine can only loosen, never break: the card's
+        # timer starts after the winning click and the card goes before it is seen gone, so
+        # click to gone is at least its time; and it is mapped before it is first seen and
+        # unmapped after it is last seen, so first to last sight is at most its time.
+        at_least, at_most = gone_at - quiz.clicked_at, last_seen - seen_at
+        print("victory card seen for %.3f s, gone %.3f s after the winning click"
+              % (at_most, at_least))
+        check(at_least >= 2.45, "victory card went %.2f s after the winning click, expected "
+              "2.5 s at least" % at_least)
+        check(at_most <= 2.8, "victory card was seen for %.2f s, expected 2.5" % at_most)
         check_at_top_left(fresh, TITLE_CLIENT)
         check_about_count(d, 1 if row == "with_about" else 0, "back on the title screen")
         d.expect_running("a won game leads back to the title screen")
