@@ -52,8 +52,7 @@ void PulseOutput::Wakeup() { pa_mainloop_wakeup(loop_); }
 void PulseOutput::Prepare(std::shared_ptr<const Cue> cue) {
     if (!format_ || !cue->SameFormat(*format_)) {
         // A stream plays one format; what still sounds in the old one is cut short.
-        dropped_ += static_cast<long long>(voices_.size());
-        voices_.clear();
+        Abandon(voices_.begin(), voices_.end());
         format_ = std::move(cue);
         if (stream_) OpenStream();
     }
@@ -63,10 +62,7 @@ void PulseOutput::Prepare(std::shared_ptr<const Cue> cue) {
 
 void PulseOutput::Play(std::shared_ptr<const Cue> cue, Clock::time_point click) {
     Prepare(cue);
-    if (int(voices_.size()) >= kMaxVoices) {
-        voices_.erase(voices_.begin());
-        ++dropped_;
-    }
+    if (int(voices_.size()) >= kMaxVoices) Abandon(voices_.begin(), voices_.begin() + 1);
     voices_.push_back({std::move(cue), 0, click});
     Fill();
 }
@@ -181,8 +177,7 @@ void PulseOutput::Disconnect() {
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    dropped_ += static_cast<long long>(voices_.size());
-    voices_.clear();
+    Abandon(voices_.begin(), voices_.end());
     if (lost) {
         report_(ever_connected_
                     ? QStringLiteral("the sound server went away; the bells are silent until it is back")
@@ -195,8 +190,12 @@ void PulseOutput::DropLateVoices() {
     const auto late = std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& voice) {
         return voice.at == 0 && now - voice.click > kStartDeadline;
     });
-    dropped_ += voices_.end() - late;
-    voices_.erase(late, voices_.end());
+    Abandon(late, voices_.end());
+}
+
+void PulseOutput::Abandon(std::vector<Voice>::iterator from, std::vector<Voice>::iterator to) {
+    dropped_ += std::count_if(from, to, [](const Voice& voice) { return voice.at == 0; });
+    voices_.erase(from, to);
 }
 
 void PulseOutput::Fill() {

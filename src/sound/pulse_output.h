@@ -47,7 +47,7 @@ public:
 
     int Sounding() const { return int(voices_.size()); }
     long long Started() const { return started_; }
-    long long Dropped() const { return dropped_; }
+    long long Dropped() const { return dropped_; }  // never started
     bool Connected() const { return stream_ready_; }
 
     static constexpr auto kStartDeadline = std::chrono::milliseconds(250);
@@ -71,6 +71,8 @@ private:
     void Fill();
     void Mix(char* out, qsizetype bytes);
     void DropLateVoices();
+    // Stops these voices; those that never started count as dropped.
+    void Abandon(std::vector<Voice>::iterator from, std::vector<Voice>::iterator to);
     std::chrono::milliseconds NextDeadline() const;
 
     std::function<void(const QString&)> report_;
