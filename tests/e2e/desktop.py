@@ -341,6 +341,11 @@ class Desktop:
         check(wait_until(lambda: os.path.exists(socket), 10), "pulseaudio did not start")
         self.env["PULSE_SERVER"] = "unix:" + socket
 
+    def hang_pulse(self, hung=True):
+        """Stops (SIGSTOP) or continues the sound server: a hung server keeps its socket."""
+        server = next(p for p in self.processes if p.args[0] == "pulseaudio")
+        os.kill(server.pid, signal.SIGSTOP if hung else signal.SIGCONT)
+
     def _teardown(self):
         if self.dpy is not None:
             try:

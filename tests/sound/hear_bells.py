@@ -251,6 +251,9 @@ def scenario_many_cues(args, work):
     server = soundserver.SoundServer()
     try:
         server.start()
+        # The null sink renders in long blocks until the silence stream has settled it; cues
+        # that come before then wait too long and are dropped.
+        time.sleep(2)
         process = soundserver.spawn([args.stress, "2000", "10", args.bells], cwd=work,
                                     env=server.client_env(), stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE)
