@@ -5,8 +5,6 @@
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <optional>
 
@@ -17,10 +15,11 @@ using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// The server asks for this much ahead and refills in steps of kRefill: together they keep the
-// click-to-sound time near 20 ms, the first cue included.
-constexpr pa_usec_t kTargetLatency = 20000;
-constexpr pa_usec_t kRefill = 5000;
+// The server holds this much ahead and asks for more in steps of kRefill. A cue starts on an
+// empty buffer (a new one flushes the old), so this costs no latency; it is what keeps the bells
+// whole on a loaded machine, where a smaller buffer runs dry between two refills.
+constexpr pa_usec_t kTargetLatency = 100000;
+constexpr pa_usec_t kRefill = 20000;
 // After the last cue has rung out the stream is paused, so an idle game leaves the sound card
 // free to sleep.
 constexpr auto kPauseAfter = std::chrono::seconds(1);
@@ -52,7 +51,7 @@ void PulseOutput::Wakeup() { pa_mainloop_wakeup(loop_); }
 void PulseOutput::Prepare(std::shared_ptr<const Cue> cue) {
     if (!format_ || !cue->SameFormat(*format_)) {
         // A stream plays one format; what still sounds in the old one is cut short.
-        Abandon(voices_.begin(), voices_.end());
+        Abandon();
         format_ = std::move(cue);
         if (stream_) OpenStream();
     }
@@ -62,8 +61,10 @@ void PulseOutput::Prepare(std::shared_ptr<const Cue> cue) {
 
 void PulseOutput::Play(std::shared_ptr<const Cue> cue, Clock::time_point click) {
     Prepare(cue);
-    if (int(voices_.size()) >= kMaxVoices) Abandon(voices_.begin(), voices_.begin() + 1);
-    voices_.push_back({std::move(cue), 0, click});
+    Abandon();
+    // What the server still holds (the old cue, or the silence after it) would play first.
+    if (stream_ready_ && !corked_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
+    voice_ = Voice{std::move(cue), 0, click};
     Fill();
 }
 
@@ -177,7 +178,7 @@ void PulseOutput::Disconnect() {
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    Abandon(voices_.begin(), voices_.end());
+    Abandon();
     if (lost) {
         report_(ever_connected_
                     ? QStringLiteral("the sound server went away; the bells are silent until it is back")
@@ -185,23 +186,19 @@ void PulseOutput::Disconnect() {
     }
 }
 
-void PulseOutput::DropLateVoices() {
-    const auto now = Clock::now();
-    const auto late = std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& voice) {
-        return voice.at == 0 && now - voice.click > kStartDeadline;
-    });
-    Abandon(late, voices_.end());
+void PulseOutput::DropLateVoice() {
+    if (voice_ && voice_->at == 0 && Clock::now() - voice_->click > kStartDeadline) Abandon();
 }
 
-void PulseOutput::Abandon(std::vector<Voice>::iterator from, std::vector<Voice>::iterator to) {
-    dropped_ += std::count_if(from, to, [](const Voice& voice) { return voice.at == 0; });
-    voices_.erase(from, to);
+void PulseOutput::Abandon() {
+    if (voice_ && voice_->at == 0) ++dropped_;
+    voice_.reset();
 }
 
 void PulseOutput::Fill() {
-    DropLateVoices();
+    DropLateVoice();
     if (!stream_ready_) return;
-    if (voices_.empty()) {
+    if (!voice_) {
         if (!corked_ && Clock::now() - quiet_since_ >= kPauseAfter) {
             Forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
             corked_ = true;
@@ -213,42 +210,22 @@ void PulseOutput::Fill() {
     const qsizetype bytes = writable == size_t(-1) ? 0 : qsizetype(writable) / frameBytes * frameBytes;
     if (bytes == 0) return;
 
-    // Whole requests only, silence after the last cue ends: the stream starts playing once the
+    // Whole requests only, silence after the cue ends: the stream starts playing once the
     // server holds a full buffer, and a cue shorter than that must not wait for more.
-    mixed_.resize(bytes);
-    Mix(mixed_.data(), bytes);
-    pa_stream_write(stream_, mixed_.data(), size_t(bytes), nullptr, 0, PA_SEEK_RELATIVE);
-    if (voices_.empty()) quiet_since_ = Clock::now();
+    if (voice_->at == 0) ++started_;
+    const QByteArray& pcm = voice_->cue->pcm;
+    const qsizetype take = std::min(bytes, pcm.size() - voice_->at);
+    piece_.fill(format_->format.bitsPerSample == 8 ? char(0x80) : char(0), bytes);
+    std::copy_n(pcm.constData() + voice_->at, take, piece_.data());
+    voice_->at += take;
+    pa_stream_write(stream_, piece_.constData(), size_t(bytes), nullptr, 0, PA_SEEK_RELATIVE);
+    if (voice_->at == pcm.size()) {
+        voice_.reset();
+        quiet_since_ = Clock::now();
+    }
     if (corked_) {
         Forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
         corked_ = false;
-    }
-}
-
-void PulseOutput::Mix(char* out, qsizetype bytes) {
-    const bool eightBit = format_->format.bitsPerSample == 8;
-    const qsizetype samples = eightBit ? bytes : bytes / 2;
-    sums_.assign(size_t(samples), 0);
-    for (Voice& voice : voices_) {
-        if (voice.at == 0) ++started_;
-        const char* pcm = voice.cue->pcm.constData() + voice.at;
-        const qsizetype take = std::min(bytes, voice.cue->pcm.size() - voice.at);
-        if (eightBit) {
-            for (qsizetype i = 0; i < take; ++i) sums_[size_t(i)] += int(quint8(pcm[i])) - 128;
-        } else {
-            for (qsizetype i = 0; i < take / 2; ++i)
-                sums_[size_t(i)] += qFromLittleEndian<qint16>(pcm + 2 * i);
-        }
-        voice.at += take;
-    }
-    std::erase_if(voices_, [](const Voice& voice) { return voice.at >= voice.cue->pcm.size(); });
-    for (qsizetype i = 0; i < samples; ++i) {
-        const int sum = sums_[size_t(i)];
-        if (eightBit) {
-            out[i] = char(std::clamp(sum, -128, 127) + 128);
-        } else {
-            qToLittleEndian(qint16(std::clamp(sum, -32768, 32767)), out + 2 * i);
-        }
     }
 }
 
@@ -256,9 +233,8 @@ milliseconds PulseOutput::NextDeadline() const {
     const auto now = Clock::now();
     std::optional<Clock::time_point> next;
     auto consider = [&](Clock::time_point when) { if (!next || when < *next) next = when; };
-    for (const Voice& voice : voices_)
-        if (voice.at == 0) consider(voice.click + kStartDeadline + milliseconds(1));
-    if (stream_ready_ && !corked_ && voices_.empty()) consider(quiet_since_ + kPauseAfter);
+    if (voice_ && voice_->at == 0) consider(voice_->click + kStartDeadline);
+    if (stream_ready_ && !corked_ && !voice_) consider(quiet_since_ + kPauseAfter);
     if (!next) return milliseconds(-1);
     return std::max(milliseconds(0), duration_cast<milliseconds>(*next - now) + milliseconds(1));
 }

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
 struct pa_context;
 struct pa_mainloop;
@@ -24,9 +24,11 @@ using Clock = std::chrono::steady_clock;
 // our own, and samples go out only as fast as the server asks for them, a few milliseconds at
 // a time, so a server that hangs only leaves cues unplayed.
 //
-// Cues that overlap are mixed. A cue that cannot start within kStartDeadline of its click (no
-// server yet, or one that hangs) is dropped rather than rung late. Without a server, the next
-// cue tries again, at most once every kRetryInterval; the game never starts a server itself.
+// A cue rung while another still sounds restarts the bells: what the server holds of the old
+// one is flushed, so the new one starts at once however much is buffered ahead. A cue that
+// cannot start within kStartDeadline of its click (no server yet, or one that hangs) is
+// dropped rather than rung late. Without a server, the next cue tries again, at most once every
+// kRetryInterval; the game never starts a server itself.
 class PulseOutput {
 public:
     // `report` gets the line to print when the server cannot be reached or is lost.
@@ -40,25 +42,23 @@ public:
 
     // Connects and opens a stream in the cue's format, ahead of its first ring.
     void Prepare(std::shared_ptr<const Cue> cue);
-    // Starts the cue as soon as the server takes samples, mixed with any still sounding.
+    // Starts the cue as soon as the server takes samples, in place of any still sounding.
     void Play(std::shared_ptr<const Cue> cue, Clock::time_point click);
     // Waits for the server, a Wakeup or the next deadline, and handles what happened.
     void Wait();
 
-    int Sounding() const { return int(voices_.size()); }
+    int Sounding() const { return voice_ ? 1 : 0; }
     long long Started() const { return started_; }
     long long Dropped() const { return dropped_; }  // never started
     bool Connected() const { return stream_ready_; }
 
     static constexpr auto kStartDeadline = std::chrono::milliseconds(250);
     static constexpr auto kRetryInterval = std::chrono::seconds(3);
-    // Mixing more than this gains nothing audible; the oldest gives way.
-    static constexpr int kMaxVoices = 8;
 
 private:
     struct Voice {
         std::shared_ptr<const Cue> cue;
-        qsizetype at = 0;  // bytes already mixed
+        qsizetype at = 0;  // bytes already written
         Clock::time_point click;
     };
 
@@ -69,10 +69,9 @@ private:
     void OnContextState();
     void OnStreamState();
     void Fill();
-    void Mix(char* out, qsizetype bytes);
-    void DropLateVoices();
-    // Stops these voices; those that never started count as dropped.
-    void Abandon(std::vector<Voice>::iterator from, std::vector<Voice>::iterator to);
+    void DropLateVoice();
+    // Stops the voice; one that never started counts as dropped.
+    void Abandon();
     std::chrono::milliseconds NextDeadline() const;
 
     std::function<void(const QString&)> report_;
@@ -84,14 +83,13 @@ private:
     bool broken_ = false;          // the server failed us; torn down once the loop is done
     bool ever_connected_ = false;
     std::shared_ptr<const Cue> format_;  // the cue whose format the stream was opened in
-    std::vector<Voice> voices_;          // oldest first
+    std::optional<Voice> voice_;
     Clock::time_point last_attempt_{};
     bool attempted_ = false;
     Clock::time_point quiet_since_{};
     long long started_ = 0;
     long long dropped_ = 0;
-    std::vector<int> sums_;        // one mixed sample per entry, before clamping
-    QByteArray mixed_;
+    QByteArray piece_;             // what goes out next
 };
 
 }  // namespace sound

@@ -143,9 +143,13 @@ def check_status(status, stderr):
         raise AssertionError("the game exited with status %d" % status)
 
 
-def check_heard(events, heard, expected_seconds, must_hear=None):
+def check_heard(events, heard, expected_seconds, must_hear=None, unjudged=()):
     """Each cue heard once, at once and whole, and nothing else heard. With must_hear (the
-    clicks that must ring), other cues may be silent, but nothing may ring late."""
+    clicks that must ring), other cues may be silent, but nothing may ring late. Sounds within
+    the unjudged (start, end) spans are left alone: while a server stalls or has just started,
+    its null sink keeps no time, so the recording cannot say when they rang."""
+    heard = [(onset, length) for onset, length in heard
+             if not any(start <= onset <= end for start, end in unjudged)]
     cues = [t for kind, t in events if kind == "cue"]
     others = [(kind, t) for kind, t in events if kind in ("quiet", "wrong")]
     problems = []
@@ -269,9 +273,9 @@ def scenario_many_cues(args, work):
     played, sounding, started, dropped, _ = rows[-1]
     assert played == 2000 and sounding == 0, rows[-1]
     assert started + dropped == 2000, "%d cues started, %d dropped, of 2000" % (started, dropped)
-    # Dropped only when the server does not take samples in time, which a loaded machine
-    # may cause now and then.
-    assert dropped <= 100, "%d of 2000 cues dropped" % dropped
+    # Each cue restarts the bells; one replaced by the next before the server took any of it
+    # counts as dropped. At 10 ms apart that is some, never most.
+    assert started >= 1000, "only %d of 2000 cues started" % started
     check_stderr(err.decode(errors="replace").splitlines())
     print("many-cues: 2000 cues, %d started, %d dropped, all let go; resident KiB after each "
           "200: %s" % (started, dropped, " ".join(str(r[4]) for r in rows)))
@@ -326,9 +330,12 @@ class StopServer:
     def close(self):
         pass
 
+    def unjudged(self):
+        return [(self.cues[1] + 1.0, self.resumed_at + 0.5)]
+
     def must_hear(self):
         assert self.resumed_at, "the server was never resumed"
-        return self.cues[:2] + [t for t in self.cues if t > self.resumed_at]
+        return self.cues[:2] + [t for t in self.cues if t > self.resumed_at + 0.5]
 
 
 class LateServer:
@@ -360,6 +367,9 @@ class LateServer:
 
     def close(self):
         self.finished.set()
+
+    def unjudged(self):
+        return [(0, self.up_at + 2.0)]
 
     def must_hear(self):
         assert self.up_at, "the server never came up"
@@ -405,7 +415,7 @@ def scenario_trouble(name, args, work):
             trouble.recorder.stop()
             check_status(status, stderr)
             latencies = check_heard(events, heard_sounds(trouble.recorder), seconds,
-                                    trouble.must_hear())
+                                    trouble.must_hear(), trouble.unjudged())
         finally:
             if trouble.recorder:
                 trouble.recorder.stop()
