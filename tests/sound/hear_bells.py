@@ -34,8 +34,9 @@ import soundserver  # noqa: E402
 
 GAP_MS = 1200
 # Onset of a cue after its click: the bells must start at once, but a loaded test machine may
-# hold them up; the latency benchmark reports the real figure.
-EARLIEST, LATEST = -0.05, 0.40
+# hold them up; the latency benchmark reports the real figure. Onsets can come out before the
+# click: the null sink renders its buffer ahead of its clock, more so on a loaded machine.
+EARLIEST, LATEST = -0.10, 0.40
 LENGTH_TOLERANCE = 0.10
 
 
@@ -304,7 +305,8 @@ def tone_after_big_chunk(path, bells):
 
 class StopServer:
     """SIGSTOP to the server between the 2nd and 3rd cue, SIGCONT after the 26th: the game
-    wins, goes back to the title and starts again meanwhile. Cues from the 27th on are heard."""
+    wins, goes back to the title and starts again meanwhile. The cues from 1.5 s after the
+    SIGCONT on are heard."""
     script = "R" * 29
     gap_ms = 1400
 
@@ -331,11 +333,14 @@ class StopServer:
         pass
 
     def unjudged(self):
-        return [(self.cues[1] + 1.0, self.resumed_at + 0.5)]
+        # A server just woken catches up on the time it missed before it keeps time again.
+        return [(self.cues[1] + 1.0, self.resumed_at + 1.5)]
 
     def must_hear(self):
         assert self.resumed_at, "the server was never resumed"
-        return self.cues[:2] + [t for t in self.cues if t > self.resumed_at + 0.5]
+        later = [t for t in self.cues if t > self.resumed_at + 1.5]
+        assert len(later) >= 2, "too few cues after the server was resumed"
+        return self.cues[:2] + later
 
 
 class LateServer:
