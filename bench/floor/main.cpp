@@ -1,10 +1,13 @@
-// One 632 x 434 window showing an 842 x 480 JPEG from the resources, and a sound effect
-// created at start: what any program with the game's window and bells must pay for.
+// One 632 x 434 window showing an 842 x 480 JPEG from the resources, with the PulseAudio
+// client library loaded: what any program with the game's window and bells must pay for
+// before its first bell. The game's title screen holds no sound object either; its sound
+// thread starts with the quiz screen.
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QSoundEffect>
 #include <QWidget>
+
+#include <pulse/version.h>
 
 namespace {
 
@@ -23,7 +26,8 @@ private:
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QSoundEffect bells;
+    // Uses the library, so it stays among those loaded at start, as the game's does.
+    if (!pa_get_library_version()) return 1;
     Picture window;
     // The game's caption, so the benchmark finds both windows the same way.
     window.setWindowTitle(QStringLiteral("Brindlewood Presents   -   Frostmarch   -   Globetrek"));

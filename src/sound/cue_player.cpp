@@ -1,162 +1,136 @@
 #include "cue_player.h"
 
-#include "wav_check.h"
+#include "cue_source.h"
+#include "pulse_output.h"
 
-#include <QAudioDevice>
-#include <QDir>
-#include <QFile>
-#include <QLoggingCategory>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
-
-#include <cmath>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace sound {
-namespace {
 
-// A started effect is freed when it stops playing; this much time beyond the cue's length is
-// the backstop for a sound server that never says so.
-constexpr int kGraceMs = 4000;
+// What the caller and the sound thread share. The thread holds it too, so it outlives a
+// player that had to leave its thread behind.
+struct CuePlayer::Shared {
+    struct Request {
+        bool play = false;  // else prepare
+        QString path;
+        Clock::time_point at;
+    };
 
-QLoggingCategory::CategoryFilter gPreviousFilter = nullptr;
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::deque<Request> waiting;
+    long long posted = 0;
+    long long handled = 0;
+    long long overflowed = 0;
+    bool stopping = false;
+    bool stopped = false;
+    bool reported = false;
+    State state;
+    std::unique_ptr<PulseOutput> output;  // used and freed by the sound thread; Wakeup by all
 
-// Qt Multimedia reports a missing sound server or device on stderr, several lines per cue; the
-// game says it once itself. Only the qt.multimedia categories are silenced, and only while
-// nobody has asked for Qt's logs with QT_LOGGING_RULES.
-void QuietMultimedia(QLoggingCategory* category) {
-    if (gPreviousFilter) gPreviousFilter(category);
-    if (qstrncmp(category->categoryName(), "qt.multimedia", 13) == 0) {
-        for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
-            category->setEnabled(type, false);
+    void Post(Request request) {
+        {
+            std::lock_guard lock(mutex);
+            if (waiting.size() >= size_t(kMaxWaiting)) {
+                waiting.pop_front();
+                ++overflowed;
+                ++handled;
+            }
+            waiting.push_back(std::move(request));
+            ++posted;
+        }
+        output->Wakeup();
     }
+
+    void Report(const QString& line) {
+        {
+            std::lock_guard lock(mutex);
+            if (reported) return;
+            reported = true;
+        }
+        std::fprintf(stderr, "globetrek: %s\n", qPrintable(line));
+    }
+
+    void Run() {
+        QString path;
+        std::shared_ptr<const Cue> cue;
+        for (;;) {
+            std::deque<Request> batch;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                batch.swap(waiting);
+            }
+            for (Request& request : batch) {
+                // Each prepare takes a fresh look at the file, so a new game finds a new one.
+                if (!cue || !request.play || request.path != path) {
+                    LoadedCue loaded = LoadCue(request.path);
+                    if (!loaded.fault.isEmpty()) Report(loaded.fault);
+                    cue = std::move(loaded.cue);
+                    path = request.path;
+                }
+                if (!cue) continue;
+                if (request.play) output->Play(cue, request.at);
+                else output->Prepare(cue);
+            }
+            Publish(cue, static_cast<long long>(batch.size()));
+            output->Wait();
+            Publish(cue, 0);
+        }
+        output.reset();
+        std::lock_guard lock(mutex);
+        stopped = true;
+        changed.notify_all();
+    }
+
+    void Publish(const std::shared_ptr<const Cue>& cue, long long done) {
+        std::lock_guard lock(mutex);
+        if (cue) state.source = cue->source;
+        state.sounding = output->Sounding();
+        state.started = output->Started();
+        state.dropped = output->Dropped() + overflowed;
+        state.connected = output->Connected();
+        handled += done;
+        changed.notify_all();
+    }
+};
+
+CuePlayer::CuePlayer() : shared_(std::make_shared<Shared>()) {
+    shared_->output = std::make_unique<PulseOutput>(
+        [shared = shared_.get()](const QString& line) { shared->Report(line); });
+    thread_ = std::thread([shared = shared_] { shared->Run(); });
 }
 
-void InstallQuietMultimedia() {
-    static const bool installed = [] {
-        if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) return false;
-        gPreviousFilter = QLoggingCategory::installFilter(QuietMultimedia);
-        return true;
-    }();
-    (void)installed;
+CuePlayer::~CuePlayer() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->output->Wakeup();
+    const bool stopped = shared_->changed.wait_for(lock, std::chrono::milliseconds(kStopWaitMs),
+                                                   [this] { return shared_->stopped; });
+    lock.unlock();
+    if (stopped) thread_.join();
+    else thread_.detach();
 }
 
-// The sound server is first reached from inside QMediaDevices, and a missing one is reported in
-// the default category, out of the filter's reach. Only that call runs under this handler, and
-// only messages from its own thread are dropped.
-thread_local bool tQuiet = false;
-QtMessageHandler gOuterHandler = nullptr;
+void CuePlayer::Prepare(const QString& path) { shared_->Post({false, path, Clock::now()}); }
 
-void DropWhileQuiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (tQuiet && type != QtFatalMsg) return;
-    gOuterHandler(type, context, message);
+void CuePlayer::Play(const QString& path) { shared_->Post({true, path, Clock::now()}); }
+
+CuePlayer::State CuePlayer::Snapshot() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->state;
 }
 
-bool HaveSoundOutput() {
-    gOuterHandler = qInstallMessageHandler(DropWhileQuiet);
-    tQuiet = true;
-    const bool have = !QMediaDevices::defaultAudioOutput().isNull();
-    tQuiet = false;
-    qInstallMessageHandler(gOuterHandler);
-    return have;
-}
-
-}  // namespace
-
-CuePlayer::CuePlayer(QObject* parent) : QObject(parent) { InstallQuietMultimedia(); }
-
-CuePlayer::~CuePlayer() = default;  // effects are children and go with the player
-
-QUrl CuePlayer::BuiltInBells() { return QUrl(QStringLiteral("qrc:/sound/sbells.wav")); }
-
-QString CuePlayer::ResolvePath(const QString& path) {
-    QString slashed = path;
-    slashed.replace(u'\\', u'/');
-    return QDir::cleanPath(QDir::current().absoluteFilePath(slashed));
-}
-
-void CuePlayer::Prepare(const QString& path) {
-    ChooseSource(path);
-    if (!ready_ && CanSound()) ready_ = MakeEffect();
-}
-
-void CuePlayer::Play(const QString& path) {
-    if (!chosen_ || path != path_) ChooseSource(path);
-    if (!CanSound()) return;
-    if (!ready_) ready_ = MakeEffect();
-    QSoundEffect* effect = ready_;
-    ready_ = nullptr;
-
-    if (sounding_.size() >= kMaxSounding) Retire(sounding_.front());
-    sounding_.append(effect);
-    connect(effect, &QSoundEffect::playingChanged, this, [this, effect] {
-        if (!effect->isPlaying()) Retire(effect);
+bool CuePlayer::Settle(int ms) const {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->changed.wait_for(lock, std::chrono::milliseconds(ms), [this] {
+        return shared_->handled == shared_->posted;
     });
-    QTimer::singleShot(lifetimeMs_, effect, [this, effect] { Retire(effect); });
-    effect->play();  // queued inside the effect if it is still loading
-
-    ready_ = MakeEffect();
-}
-
-void CuePlayer::ChooseSource(const QString& path) {
-    path_ = path;
-    chosen_ = true;
-    const QString file = ResolvePath(path);
-
-    QUrl source = BuiltInBells();
-    WavCheck check;
-    QFile wav(file);
-    if (!wav.exists()) {
-        Report(QStringLiteral("%1 is missing; playing the built-in bells").arg(path));
-    } else if (!wav.open(QIODevice::ReadOnly)) {
-        Report(QStringLiteral("%1 cannot be read; playing the built-in bells").arg(path));
-    } else if (check = CheckWav(wav); !check.playable) {
-        Report(QStringLiteral("%1 %2; playing the built-in bells").arg(path, check.fault));
-    } else {
-        source = QUrl::fromLocalFile(file);
-    }
-    if (!check.playable) {
-        QFile builtIn(QStringLiteral(":/sound/sbells.wav"));
-        if (builtIn.open(QIODevice::ReadOnly)) check = CheckWav(builtIn);
-    }
-    lifetimeMs_ = static_cast<int>(std::ceil(check.Seconds() * 1000)) + kGraceMs;
-
-    if (source != source_) {
-        // Effects made for the old source would ring the wrong sound.
-        delete ready_;
-        ready_ = nullptr;
-        source_ = source;
-    }
-}
-
-bool CuePlayer::CanSound() {
-    // Without a device an effect never starts nor stops, and Qt complains about each one.
-    if (HaveSoundOutput()) return true;
-    Report(QStringLiteral("no sound output; the bells stay silent"));
-    return false;
-}
-
-QSoundEffect* CuePlayer::MakeEffect() {
-    auto* effect = new QSoundEffect(this);
-    connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
-        if (effect->status() == QSoundEffect::Error)
-            Report(QStringLiteral("the bells cannot be played"));
-    });
-    effect->setSource(source_);
-    return effect;
-}
-
-void CuePlayer::Retire(QSoundEffect* effect) {
-    // Reached from the stop, the backstop timer or a newer cue; the first one frees it.
-    if (!sounding_.removeOne(effect)) return;
-    effect->deleteLater();
-}
-
-void CuePlayer::Report(const QString& line) {
-    if (reported_) return;
-    reported_ = true;
-    std::fprintf(stderr, "globetrek: %s\n", qPrintable(line));
 }
 
 }  // namespace sound

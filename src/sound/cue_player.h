@@ -1,59 +1,54 @@
 #pragma once
 
-#include <QList>
-#include <QObject>
 #include <QString>
-#include <QUrl>
 
-class QSoundEffect;
+#include <memory>
+#include <thread>
 
 namespace sound {
 
-// Plays short WAV cues through Qt Multimedia, one fresh QSoundEffect per cue: a single effect
-// played again and again falls silent after a few plays. The next effect is made ready right
-// after each play, so a cue starts without loading anything.
+// Plays short WAV cues on a sound thread of its own. Prepare and Play only hand the request
+// over (a mutex held for a few instructions) and return: the thread reads and judges the file,
+// decodes it and feeds the sound server (PulseOutput), so neither the file nor the server can
+// ever hold up the caller.
 //
-// The file is judged before it is trusted (CheckWav); a missing or unplayable one is replaced
-// by the bells built into the program. Nothing is ever shown; at most one line per player goes
-// to stderr, about the first fallback or failure.
-class CuePlayer : public QObject {
+// A missing or unplayable file is replaced by the bells built into the program. Nothing is
+// ever shown; at most one line per player goes to stderr, about the first fallback or failure.
+class CuePlayer {
 public:
-    explicit CuePlayer(QObject* parent = nullptr);
-    ~CuePlayer() override;
+    CuePlayer();
+    // Stops the sound thread, waiting for it at most kStopWait; one stuck on a hung file system
+    // is left behind, to end with the process.
+    ~CuePlayer();
+    CuePlayer(const CuePlayer&) = delete;
+    CuePlayer& operator=(const CuePlayer&) = delete;
 
-    // Judges the file and readies an effect for it.
+    // Reads the cue and connects to the server ahead of the first Play.
     void Prepare(const QString& path);
-    // Starts the cue and returns at once.
+    // Rings the cue as soon as the server takes it; never waits.
     void Play(const QString& path);
 
-    // Where the next play comes from: the file itself or the built-in bells.
-    QUrl Source() const { return source_; }
-    bool UsesBuiltIn() const { return source_ == BuiltInBells(); }
-    // Effects started and not yet freed.
-    int Sounding() const { return int(sounding_.size()); }
+    // What the sound thread has done, as of the last request it finished.
+    struct State {
+        QString source;          // the file the cues come from, or BuiltInBells()
+        int sounding = 0;        // cues being mixed into the stream
+        long long started = 0;   // cues that reached the server
+        long long dropped = 0;   // cues given up: too late, or no server
+        bool connected = false;  // a stream to the server is open
+    };
+    State Snapshot() const;
+    // Waits until every request made so far has been handled; false if that took longer than
+    // `ms` (tests only).
+    bool Settle(int ms) const;
 
-    // More cues at once than this and the oldest is stopped: Qt 6.4's PulseAudio output
-    // aborts the program when the server refuses a stream, which it does at about 50.
-    static constexpr int kMaxSounding = 4;
-
-    static QUrl BuiltInBells();
-    // '\' and '/' both separate folders; a relative path starts at the working directory.
-    static QString ResolvePath(const QString& path);
+    // Requests waiting for the sound thread beyond this are dropped, oldest first.
+    static constexpr int kMaxWaiting = 16;
+    static constexpr int kStopWaitMs = 300;
 
 private:
-    void ChooseSource(const QString& path);
-    bool CanSound();
-    QSoundEffect* MakeEffect();
-    void Retire(QSoundEffect* effect);
-    void Report(const QString& line);
-
-    QString path_;            // as given by the caller
-    bool chosen_ = false;
-    QUrl source_;
-    int lifetimeMs_ = 0;      // how long a started effect may live at most
-    QSoundEffect* ready_ = nullptr;
-    QList<QSoundEffect*> sounding_;  // oldest first
-    bool reported_ = false;
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
 };
 
 }  // namespace sound

@@ -9,8 +9,8 @@ namespace {
 
 CuePlayer* gPlayer = nullptr;
 
-// One player for the whole run, made on first use and freed as the application object goes,
-// while Qt Multimedia is still standing.
+// One player for the whole run, made on first use (the title screen rings nothing, so it costs
+// the start nothing) and stopped as the application object goes.
 CuePlayer& Player() {
     if (!gPlayer) {
         gPlayer = new CuePlayer;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kMinRate = 4000;
 constexpr int kMaxRate = 192000;
-// A cue is a second or two; a bigger file is not one and would only fill memory.
-constexpr std::int64_t kMaxDataBytes = 16 * 1024 * 1024;
 
 WavCheck Fault(const char* why) {
     WavCheck check;
@@ -40,7 +38,8 @@ WavCheck CheckWav(QIODevice& file) {
     WavCheck check;
     bool haveFormat = false;
     std::int64_t at = 12;
-    while (at + 8 <= size) {
+    for (int chunks = 0; at + 8 <= size; ++chunks) {
+        if (chunks == kMaxChunks) return Fault("has too many chunks before its data");
         std::array<char, 8> head{};
         if (!file.seek(at) || !ReadExactly(file, head.data(), head.size()))
             return Fault("cannot be read");
@@ -48,8 +47,6 @@ WavCheck CheckWav(QIODevice& file) {
         const std::int64_t length = qFromLittleEndian<quint32>(head.data() + 4);
         const std::int64_t body = at + 8;
         const std::int64_t present = std::min(length, size - body);
-        // Padded chunks are legal, but Qt's reader loses its way after one.
-        if (id != "data" && length & 1) return Fault("has a chunk layout the player cannot follow");
 
         if (id == "fmt ") {
             if (length < 16 || present < 16) return Fault("has its format cut short");
@@ -73,17 +70,17 @@ WavCheck CheckWav(QIODevice& file) {
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat) return Fault("has no format before its data");
-            // Qt's loader waits for every byte the header promises, and never gives up.
+            // A bell cut off in the middle is no bell.
             if (present < length) return Fault("is cut short");
             if (length > kMaxDataBytes) return Fault("is too long for a sound cue");
-            const int frameBytes = check.channels * check.bitsPerSample / 8;
-            if (length % frameBytes != 0) return Fault("ends inside a sample");
-            check.frames = length / frameBytes;
+            if (length % check.FrameBytes() != 0) return Fault("ends inside a sample");
+            check.frames = length / check.FrameBytes();
+            check.dataOffset = body;
             if (check.frames < 1) return Fault("holds no sound");
             check.playable = true;
             return check;
         }
-        at = body + length;
+        at = body + length + (length & 1);  // odd-sized chunks are padded to an even size
     }
     return Fault(haveFormat ? "holds no sound" : "has no format");
 }

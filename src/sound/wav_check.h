@@ -8,15 +8,17 @@ class QIODevice;
 
 namespace sound {
 
-// What the sound layer needs to know about a WAV file before it trusts the player with it.
+// What the sound layer needs to know about a WAV file before it decodes it.
 struct WavCheck {
     bool playable = false;
     QString fault;            // why not, in a few words, when !playable
     int channels = 0;
     int bitsPerSample = 0;
     int sampleRate = 0;
-    std::int64_t frames = 0;  // whole frames in the data chunk
+    std::int64_t frames = 0;      // whole frames in the data chunk
+    std::int64_t dataOffset = 0;  // where the samples start in the file
 
+    int FrameBytes() const { return channels * bitsPerSample / 8; }
     double Seconds() const { return sampleRate > 0 ? double(frames) / sampleRate : 0.0; }
 };
 
@@ -25,10 +27,13 @@ struct WavCheck {
 // or two channels, 4000 to 192000 frames a second and a matching block size; and a "data"
 // chunk of at least one whole frame, all of it present in the file and whole frames only.
 //
-// The rules are stricter than the format where Qt's loader is weaker (measured with Qt 6.4):
-// it waits for ever for a data chunk cut short, or one that ends inside a sample, and loses
-// its place after an odd-sized chunk before the data; a sound stuck loading even stalls the
-// program's exit. Such files are refused rather than handed over.
+// The walk is bounded whatever the file holds: it reads only chunk headers and the format,
+// skips other chunks of any size, and gives up after kMaxChunks of them, so a huge file of
+// empty chunks is refused at once rather than walked for minutes.
 WavCheck CheckWav(QIODevice& file);
+
+constexpr int kMaxChunks = 64;
+// A cue is a second or two; a bigger file is not one and would only fill memory.
+constexpr std::int64_t kMaxDataBytes = 16 * 1024 * 1024;
 
 }  // namespace sound

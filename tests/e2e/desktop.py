@@ -395,6 +395,11 @@ class Desktop:
               "the accessibility bus did not start")
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
+    def hang_pulse(self, hung=True):
+        """Stops (SIGSTOP) or continues the sound server: a hung server keeps its socket."""
+        server = next(p for p in self.processes if p.args[0] == "pulseaudio")
+        os.kill(server.pid, signal.SIGSTOP if hung else signal.SIGCONT)
+
     def _teardown(self):
         if self.dpy is not None:
             try:

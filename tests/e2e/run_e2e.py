@@ -660,11 +660,14 @@ def no_display_says_so_in_one_line_and_fails(row):
         shutil.rmtree(work, ignore_errors=True)
 
 
-@test("no_sound_folder", "corrupt_sound_file", "no_sound_server")
+@test("no_sound_folder", "corrupt_sound_file", "no_sound_server", "hung_sound_server")
 def game_goes_on_whatever_the_bells(row):
     sound = {"no_sound_folder": "none", "corrupt_sound_file": "corrupt"}.get(row, "bells")
     with Desktop(BINARY, sound=sound, pulse=(row != "no_sound_server")) as d:
-        _, quiz = start_quiz(d)
+        title = start_game(d)
+        if row == "hung_sound_server":
+            d.hang_pulse()
+        quiz = Quiz(d, type_on_title(d, title))
         for _ in range(2):  # the first cue and one after it
             if quiz.right_answers:
                 quiz.next()
@@ -675,6 +678,10 @@ def game_goes_on_whatever_the_bells(row):
               "another window appeared")
         managed = d.managed_windows()
         check(managed == [quiz.window], "the window manager sees %s: a message was shown?" % managed)
+        if row == "hung_sound_server":
+            # Leaving never waits for the server either.
+            quiz.window.close_box()
+            d.expect_exit("the only window was closed, the sound server still hung", timeout=1.5)
 
 
 # -- running ------------------------------------------------------------------------------

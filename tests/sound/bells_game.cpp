@@ -1,13 +1,16 @@
 // Plays a scripted game on the real quiz screen with the real sound layer, for the tests and
 // the benchmark that listen to what reaches the sound server.
 //
-//   bells_game [--gap MS] SCRIPT
+//   bells_game [--gap MS] [--title] SCRIPT
 //
+// The game starts on the quiz screen, or with --title on the title screen, a key away from it.
 // SCRIPT is read left to right: R answers right, W answers wrong, O chooses Sounds -> Off,
 // N chooses Sounds -> On. Each answer is followed half a gap later by Next; the 24th right
 // answer wins, and the next answer waits for the title screen and starts a new game from it.
 // Every answer prints "<kind> <CLOCK_MONOTONIC ns>" on stdout as it is clicked, kind being
-// "cue" (a right answer with sounds on), "quiet" (right, sounds off) or "wrong".
+// "cue" (a right answer with sounds on), "quiet" (right, sounds off) or "wrong"; then
+// "marked <ns>" once the window, painted again, shows the right panel purple. A key on the
+// title prints "key <ns>", and "quiz <ns>" once the quiz screen it opens has been painted.
 
 #include "frm_capitals.h"
 #include "play_cue.h"
@@ -17,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +45,17 @@ double Draw() {
     return u;
 }
 
+void Print(const char* kind) {
+    std::printf("%s %lld\n", kind, NowNs());
+    std::fflush(stdout);
+}
+
+// Paints the whole window afresh and reads the colour just inside the panel's corner.
+bool PaintedPurple(QWidget* window, QWidget* panel) {
+    const QImage shown = window->grab().toImage();
+    return shown.pixelColor(panel->mapTo(window, QPoint(2, 2))) == QColor(0xC0, 0x00, 0xC0);
+}
+
 class Player : public QObject {
 public:
     Player(app::WindowRegistry& registry, QString script, int gapMs)
@@ -54,7 +70,14 @@ public:
         auto* quiz = static_cast<screens::frmCapitals*>(registry_.Window(app::WindowId::frmCapitals));
         if (!quiz) {
             // Between games: wait for the title screen, then type a key on it.
-            if (QWidget* home = registry_.Window(app::WindowId::frmHome)) QTest::keyClick(home, 'g');
+            if (QWidget* home = registry_.Window(app::WindowId::frmHome)) {
+                Print("key");
+                QTest::keyClick(home, 'g');
+                if (QWidget* opened = registry_.Window(app::WindowId::frmCapitals)) {
+                    opened->grab();
+                    Print("quiz");
+                }
+            }
             QTimer::singleShot(100, this, &Player::Step);
             return;
         }
@@ -68,10 +91,11 @@ public:
         int column = quiz::QuestionBank::RightColumn(quiz->QuesNum());
         if (move == u'W') column = (column + 1) % 4;
         auto* panel = quiz->findChild<QWidget*>(QStringLiteral("lblAns(%1)").arg(column));
-        const char* kind = move == u'W' ? "wrong" : soundsOn ? "cue" : "quiet";
-        std::printf("%s %lld\n", kind, NowNs());
-        std::fflush(stdout);
+        auto* right = quiz->findChild<QWidget*>(
+            QStringLiteral("lblAns(%1)").arg(quiz::QuestionBank::RightColumn(quiz->QuesNum())));
+        Print(move == u'W' ? "wrong" : soundsOn ? "cue" : "quiet");
         QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+        if (PaintedPurple(quiz, right)) Print("marked");
         QTimer::singleShot(gapMs_ / 2, this, [this] {
             if (auto* window = registry_.Window(app::WindowId::frmCapitals)) {
                 auto* next = window->findChild<QPushButton*>("cmdNext");
@@ -99,8 +123,10 @@ int main(int argc, char* argv[]) {
         gapMs = args[1].toInt();
         args = args.mid(2);
     }
+    const bool fromTitle = !args.isEmpty() && args[0] == QLatin1String("--title");
+    if (fromTitle) args = args.mid(1);
     if (args.size() != 1 || gapMs < 200) {
-        std::fputs("usage: bells_game [--gap MS] SCRIPT   (SCRIPT of R, W, O, N)\n", stderr);
+        std::fputs("usage: bells_game [--gap MS] [--title] SCRIPT   (SCRIPT of R, W, O, N)\n", stderr);
         return 2;
     }
 
@@ -109,7 +135,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&registry, &app::WindowRegistry::Ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     Player player(registry, args[0], gapMs);
-    registry.Show(app::WindowId::frmCapitals);
+    registry.Show(fromTitle ? app::WindowId::frmHome : app::WindowId::frmCapitals);
     // A player takes a moment to read the first question; the bells are ready well before.
     QTimer::singleShot(800, &player, &Player::Step);
     const int status = application.exec();

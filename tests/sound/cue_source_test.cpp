@@ -3,13 +3,14 @@
 // Runs with no sound server, so nothing is heard and the no-output path is taken too.
 
 #include "cue_player.h"
+#include "cue_source.h"
 #include "wav_check.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -75,8 +77,14 @@ public:
     ~StderrCapture() { Restore(); }
     QStringList Lines() {
         Restore();
-        file_.seek(0);
-        return QString::fromLocal8Bit(file_.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        return Peek();
+    }
+    // What has been written so far, still capturing.
+    QStringList Peek() {
+        std::fflush(stderr);
+        QFile written(file_.fileName());
+        if (!written.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLocal8Bit(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
 private:
@@ -102,13 +110,17 @@ private slots:
     void chooses_the_file_only_when_it_can_be_played_data();
     void chooses_the_file_only_when_it_can_be_played();
     void the_wav_facts_are_read_from_the_file();
+    void the_cue_holds_the_samples_of_the_data_chunk_data();
+    void the_cue_holds_the_samples_of_the_data_chunk();
     void the_built_in_bells_are_a_playable_cue_with_a_silent_tail();
     void cues_without_a_sound_output_return_at_once();
 };
 
 void CueSourceTest::chooses_the_file_only_when_it_can_be_played_data() {
     QTest::addColumn<QByteArray>("content");   // what sound/sbells.wav holds
-    QTest::addColumn<bool>("present");         // false: no sound folder at all
+    QTest::addColumn<QString>("kind");         // "file", "none" (no sound folder), "fifo",
+                                               // "folder", "device", "sparse" (2 GiB of
+                                               // empty chunks after the format)
     QTest::addColumn<QString>("path");         // as the quiz screen names it
     QTest::addColumn<bool>("fileChosen");
     QTest::addColumn<QString>("said");         // a word of the one stderr line
@@ -121,58 +133,76 @@ void CueSourceTest::chooses_the_file_only_when_it_can_be_played_data() {
 
     // The line for a good file is about the missing sound server of this test run.
     QTest::newRow("a good file, named with a backslash")
-        << good << true << backslash << true << "no sound output";
+        << good << "file" << backslash << true << "no sound output";
     QTest::newRow("a good file, named with a slash")
-        << good << true << "sound/sbells.wav" << true << "no sound output";
+        << good << "file" << "sound/sbells.wav" << true << "no sound output";
     QTest::newRow("8-bit stereo at 22050 Hz is fine")
-        << Riff(FmtChunk({1, 2, 22050, 8}) + Chunk("data", Samples(4410))) << true << backslash
+        << Riff(FmtChunk({1, 2, 22050, 8}) + Chunk("data", Samples(4410))) << "file" << backslash
         << true << "no sound output";
     QTest::newRow("a list chunk before the format is fine")
         << Riff(Chunk("LIST", QByteArray("INFOISFT\x04\0\0\0abc\0", 16)) + FmtChunk({}) +
                 Chunk("data", Samples(400)))
-        << true << backslash << true << "no sound output";
-    QTest::newRow("no sound folder") << QByteArray() << false << backslash << false << "missing";
-    QTest::newRow("an empty file") << QByteArray() << true << backslash << false << "empty";
+        << "file" << backslash << true << "no sound output";
+    QTest::newRow("no sound folder") << QByteArray() << "none" << backslash << false << "missing";
+    QTest::newRow("an empty file") << QByteArray() << "file" << backslash << false << "empty";
     QTest::newRow("a text file")
-        << QByteArray("These are not the bells you are looking for.\n") << true << backslash
+        << QByteArray("These are not the bells you are looking for.\n") << "file" << backslash
         << false << "RIFF/WAVE";
-    QTest::newRow("random bytes") << garbage << true << backslash << false << "RIFF/WAVE";
-    QTest::newRow("cut inside the RIFF header") << good.left(10) << true << backslash << false
+    QTest::newRow("random bytes") << garbage << "file" << backslash << false << "RIFF/WAVE";
+    QTest::newRow("cut inside the RIFF header") << good.left(10) << "file" << backslash << false
                                                << "too short";
-    QTest::newRow("cut inside the format") << good.left(30) << true << backslash << false
+    QTest::newRow("cut inside the format") << good.left(30) << "file" << backslash << false
                                           << "format cut short";
-    QTest::newRow("cut after the format, before any data") << good.left(40) << true << backslash
+    QTest::newRow("cut after the format, before any data") << good.left(40) << "file" << backslash
                                                           << false << "no sound";
-    QTest::newRow("cut inside the data: Qt would wait for the rest for ever")
-        << good.left(good.size() - 100) << true << backslash << false << "cut short";
+    QTest::newRow("cut inside the data: a bell cut off is no bell")
+        << good.left(good.size() - 100) << "file" << backslash << false << "cut short";
     QTest::newRow("a data chunk of no samples")
-        << Riff(FmtChunk({}) + Chunk("data", {})) << true << backslash << false << "no sound";
+        << Riff(FmtChunk({}) + Chunk("data", {})) << "file" << backslash << false << "no sound";
     QTest::newRow("data ending inside a sample")
-        << Riff(FmtChunk({}) + Chunk("data", Samples(801))) << true << backslash << false
+        << Riff(FmtChunk({}) + Chunk("data", Samples(801))) << "file" << backslash << false
         << "inside a sample";
-    QTest::newRow("an odd-sized chunk before the format, which Qt misreads")
-        << Riff(Chunk("JUNK", "abc") + FmtChunk({}) + Chunk("data", Samples(400))) << true
-        << backslash << false << "chunk layout";
+    QTest::newRow("an odd-sized chunk before the format, padded as RIFF says, is fine")
+        << Riff(Chunk("JUNK", "abc") + FmtChunk({}) + Chunk("data", Samples(400))) << "file"
+        << backslash << true << "no sound output";
+    // Qt 6.4's reader played this silently; the chunk is skipped, not read.
+    QTest::newRow("a 16 KiB unknown chunk before the data is fine")
+        << Riff(FmtChunk({}) + Chunk("junk", QByteArray(16 * 1024, 'j')) +
+                Chunk("data", Samples(400)))
+        << "file" << backslash << true << "no sound output";
+    QTest::newRow("more chunks than any cue has")
+        << Riff(FmtChunk({}) + Chunk("pad ", {}).repeated(sound::kMaxChunks) +
+                Chunk("data", Samples(400)))
+        << "file" << backslash << false << "too many chunks";
+    // Used to take minutes, walking 2^28 empty chunks.
+    QTest::newRow("2 GiB of empty chunks after the format")
+        << Riff(FmtChunk({})) << "sparse" << backslash << false << "too many chunks";
+    // None of these may be opened: a FIFO would block the open, a device never ends.
+    QTest::newRow("a FIFO") << QByteArray() << "fifo" << backslash << false << "not a regular file";
+    QTest::newRow("a folder") << QByteArray() << "folder" << backslash << false
+                              << "not a regular file";
+    QTest::newRow("a link to /dev/zero") << QByteArray() << "device" << backslash << false
+                                         << "not a regular file";
     QTest::newRow("data before the format")
-        << Riff(Chunk("data", Samples(400)) + FmtChunk({})) << true << backslash << false
+        << Riff(Chunk("data", Samples(400)) + FmtChunk({})) << "file" << backslash << false
         << "no format before";
     QTest::newRow("24-bit samples")
-        << Riff(FmtChunk({1, 1, 44100, 24}) + Chunk("data", Samples(3000))) << true << backslash
+        << Riff(FmtChunk({1, 1, 44100, 24}) + Chunk("data", Samples(3000))) << "file" << backslash
         << false << "8 nor 16";
     QTest::newRow("floating-point samples")
-        << Riff(FmtChunk({3, 1, 44100, 16}) + Chunk("data", Samples(400))) << true << backslash
+        << Riff(FmtChunk({3, 1, 44100, 16}) + Chunk("data", Samples(400))) << "file" << backslash
         << false << "PCM";
     QTest::newRow("three channels")
-        << Riff(FmtChunk({1, 3, 44100, 16}) + Chunk("data", Samples(600))) << true << backslash
+        << Riff(FmtChunk({1, 3, 44100, 16}) + Chunk("data", Samples(600))) << "file" << backslash
         << false << "channels";
     QTest::newRow("a rate of zero")
-        << Riff(FmtChunk({1, 1, 0, 16}) + Chunk("data", Samples(400))) << true << backslash
+        << Riff(FmtChunk({1, 1, 0, 16}) + Chunk("data", Samples(400))) << "file" << backslash
         << false << "rate";
 }
 
 void CueSourceTest::chooses_the_file_only_when_it_can_be_played() {
     QFETCH(QByteArray, content);
-    QFETCH(bool, present);
+    QFETCH(QString, kind);
     QFETCH(QString, path);
     QFETCH(bool, fileChosen);
     QFETCH(QString, said);
@@ -180,12 +210,17 @@ void CueSourceTest::chooses_the_file_only_when_it_can_be_played() {
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString file = work.filePath(QStringLiteral("sound/sbells.wav"));
-    if (present) {
-        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("sound")));
+    const QByteArray name = QFile::encodeName(file);
+    if (kind != u"none") QVERIFY(QDir(work.path()).mkdir(QStringLiteral("sound")));
+    if (kind == u"file" || kind == u"sparse") {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(content);
+        if (kind == u"sparse") QVERIFY(out.resize(qint64(2) << 30));
     }
+    if (kind == u"fifo") QCOMPARE(mkfifo(name.constData(), 0600), 0);
+    if (kind == u"folder") QVERIFY(QDir().mkdir(file));
+    if (kind == u"device") QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
 
@@ -195,10 +230,11 @@ void CueSourceTest::chooses_the_file_only_when_it_can_be_played() {
         player.Prepare(path);
         // A few answers of one game: still one line at most.
         for (int i = 0; i < 3; ++i) player.Play(path);
-        QTest::qWait(50);
-        QCOMPARE(player.UsesBuiltIn(), !fileChosen);
-        QCOMPARE(player.Source(), fileChosen ? QUrl::fromLocalFile(file)
-                                             : sound::CuePlayer::BuiltInBells());
+        // A generous bound: only a hang fails it.
+        QVERIFY(player.Settle(10000));
+        QCOMPARE(player.Snapshot().source, fileChosen ? file : sound::BuiltInBells());
+        // The line about the missing server comes once the connection has failed.
+        QTRY_COMPARE_WITH_TIMEOUT(capture.Peek().size(), 1, 5000);
     }
     const QStringList lines = capture.Lines();
     QDir::setCurrent(before);
@@ -220,7 +256,33 @@ void CueSourceTest::the_wav_facts_are_read_from_the_file() {
     QCOMPARE(check.bitsPerSample, 16);
     QCOMPARE(check.sampleRate, 22050);
     QCOMPARE(check.frames, std::int64_t{2205});
+    QCOMPARE(check.dataOffset, std::int64_t{44});
     QCOMPARE(check.Seconds(), 0.1);
+}
+
+void CueSourceTest::the_cue_holds_the_samples_of_the_data_chunk_data() {
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<QByteArray>("samples");
+    const QByteArray pcm = Samples(4410);
+    QTest::newRow("16-bit mono") << Riff(FmtChunk({}) + Chunk("data", pcm)) << pcm;
+    QTest::newRow("8-bit stereo after an odd chunk")
+        << Riff(Chunk("LIST", "odd") + FmtChunk({1, 2, 22050, 8}) + Chunk("data", pcm) +
+                Chunk("LIST", "INFO"))
+        << pcm;
+}
+
+void CueSourceTest::the_cue_holds_the_samples_of_the_data_chunk() {
+    QFETCH(QByteArray, wav);
+    QFETCH(QByteArray, samples);
+    QTemporaryDir work;
+    QFile out(work.filePath(QStringLiteral("cue.wav")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(wav);
+    out.close();
+    const sound::LoadedCue loaded = sound::LoadCue(out.fileName());
+    QVERIFY2(loaded.fault.isEmpty(), qPrintable(loaded.fault));
+    QCOMPARE(loaded.cue->source, out.fileName());
+    QCOMPARE(loaded.cue->pcm, samples);
 }
 
 void CueSourceTest::the_built_in_bells_are_a_playable_cue_with_a_silent_tail() {
@@ -251,12 +313,18 @@ void CueSourceTest::the_built_in_bells_are_a_playable_cue_with_a_silent_tail() {
 }
 
 void CueSourceTest::cues_without_a_sound_output_return_at_once() {
-    // Thousands of answers with nowhere to play them: nothing piles up.
+    // Thousands of answers with nowhere to play them: nothing piles up, each is given up.
     StderrCapture capture;
-    sound::CuePlayer player;
-    for (int i = 0; i < 3000; ++i) player.Play(QStringLiteral("sound\\sbells.wav"));
-    QCOMPARE(player.Sounding(), 0);
-    QCOMPARE(player.findChildren<QObject*>().size(), 0);
+    {
+        sound::CuePlayer player;
+        for (int i = 0; i < 3000; ++i) player.Play(QStringLiteral("sound\\sbells.wav"));
+        QVERIFY(player.Settle(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(player.Snapshot().dropped, 3000LL, 5000);
+        const sound::CuePlayer::State state = player.Snapshot();
+        QCOMPARE(state.sounding, 0);
+        QCOMPARE(state.started, 0LL);
+        QVERIFY(!state.connected);
+    }
     QVERIFY(capture.Lines().size() <= 1);
 }
 

@@ -1,10 +1,10 @@
 // Rings thousands of cues through one player into the sound server, then waits for them all
-// to end, to show that finished effects are freed.
+// to end, to show that finished cues are let go and memory stays flat.
 //
 //   cue_stress COUNT INTERVAL_MS PATH
 //
-// Prints "<cues played> <effects sounding> <player's children> <resident KiB>" after every
-// tenth of the cues and once all have ended; exits 1 if effects are still alive by then.
+// Prints "<cues played> <cues sounding> <cues started> <cues dropped> <resident KiB>" after
+// every tenth of the cues and once all have ended; exits 1 if cues still sound by then.
 
 #include "cue_player.h"
 
@@ -39,8 +39,9 @@ int main(int argc, char* argv[]) {
 
     sound::CuePlayer player;
     auto print = [&](int played) {
-        std::printf("%d %d %lld %ld\n", played, player.Sounding(),
-                    static_cast<long long>(player.children().size()), ResidentKiB());
+        const sound::CuePlayer::State state = player.Snapshot();
+        std::printf("%d %d %lld %lld %ld\n", played, state.sounding, state.started, state.dropped,
+                    ResidentKiB());
         std::fflush(stdout);
     };
     player.Prepare(path);
@@ -55,7 +56,9 @@ int main(int argc, char* argv[]) {
             // Wait for the last ones to ring out and be freed.
             auto* wait = new QTimer(&application);
             QObject::connect(wait, &QTimer::timeout, [&, wait] {
-                if (player.Sounding() == 0) application.exit(0);
+                const sound::CuePlayer::State state = player.Snapshot();
+                if (state.sounding == 0 && state.started + state.dropped == count)
+                    application.exit(0);
             });
             wait->start(50);
             QTimer::singleShot(10000, &application, [&] { application.exit(1); });

@@ -107,6 +107,13 @@ class SoundServer:
                               "/dev/zero"], env=self.client_env(), stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
 
+    def pause(self):
+        """Stops the server dead (SIGSTOP), as a hung one: its socket stays, nothing answers."""
+        os.kill(self.daemon.pid, signal.SIGSTOP)
+
+    def resume(self):
+        os.kill(self.daemon.pid, signal.SIGCONT)
+
     def pactl(self, *args, check=True):
         result = subprocess.run(["pactl", *args], env=self.client_env(), capture_output=True,
                                 timeout=10)
@@ -120,6 +127,8 @@ class SoundServer:
             return f.read().decode(errors="replace")[-2000:]
 
     def close(self):
+        if self.daemon and self.daemon.poll() is None:
+            self.resume()
         stop(self.silence)
         stop(self.daemon)
         self.log.close()
@@ -167,13 +176,17 @@ class Recorder:
         usable = len(self.data) // 2 * 2
         return array.array("h", bytes(self.data[:usable]))
 
-    def origin(self):
-        """The CLOCK_MONOTONIC time of the first recorded sample.
+    def time_of(self, seconds):
+        """The CLOCK_MONOTONIC time of the sample that many seconds into the recording.
 
-        Each piece arrives a little after its last sample was rendered, so every arrival gives
-        an upper bound on the origin; the tightest of them is taken.
+        Each piece arrives a little after its last sample was rendered, so every arrival at or
+        after the sample gives an upper bound on its time; the tightest of them is taken. Only
+        later arrivals count: a sink that stalls (a stopped server) and then goes on skips the
+        stalled time, and the recording's clock with it.
         """
-        return min(t - n / 2 / RATE for t, n in self.arrivals)
+        n = seconds * RATE * 2
+        return min((t - (m - n) / 2 / RATE for t, m in self.arrivals if m >= n),
+                   default=self.arrivals[-1][0])
 
 
 def segments(samples, rate=RATE):

@@ -1,0 +1,242 @@
+#include "pulse_output.h"
+
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace sound {
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// The server holds this much ahead and asks for more in steps of kRefill. A cue starts on an
+// empty buffer (a new one flushes the old), so this costs no latency; it is what keeps the bells
+// whole on a loaded machine, where a smaller buffer runs dry between two refills.
+constexpr pa_usec_t kTargetLatency = 100000;
+constexpr pa_usec_t kRefill = 20000;
+// After the last cue has rung out the stream is paused, so an idle game leaves the sound card
+// free to sleep.
+constexpr auto kPauseAfter = std::chrono::seconds(1);
+
+pa_sample_spec SpecOf(const Cue& cue) {
+    pa_sample_spec spec{};
+    spec.format = cue.format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    spec.rate = static_cast<uint32_t>(cue.format.sampleRate);
+    spec.channels = static_cast<uint8_t>(cue.format.channels);
+    return spec;
+}
+
+void Forget(pa_operation* operation) {
+    if (operation) pa_operation_unref(operation);
+}
+
+}  // namespace
+
+PulseOutput::PulseOutput(std::function<void(const QString&)> report)
+    : report_(std::move(report)), loop_(pa_mainloop_new()) {}
+
+PulseOutput::~PulseOutput() {
+    Disconnect();
+    pa_mainloop_free(loop_);
+}
+
+void PulseOutput::Wakeup() { pa_mainloop_wakeup(loop_); }
+
+void PulseOutput::Prepare(std::shared_ptr<const Cue> cue) {
+    if (!format_ || !cue->SameFormat(*format_)) {
+        // A stream plays one format; what still sounds in the old one is cut short.
+        Abandon();
+        format_ = std::move(cue);
+        if (stream_) OpenStream();
+    }
+    if (!context_) Connect();
+    else if (!stream_) OpenStream();
+}
+
+void PulseOutput::Play(std::shared_ptr<const Cue> cue, Clock::time_point click) {
+    Prepare(cue);
+    Abandon();
+    // What the server still holds (the old cue, or the silence after it) would play first.
+    if (stream_ready_ && !corked_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
+    voice_ = Voice{std::move(cue), 0, click};
+    Fill();
+}
+
+void PulseOutput::Wait() {
+    const milliseconds timeout = NextDeadline();
+    const auto usec = timeout.count() < 0 ? -1 : int(duration_cast<microseconds>(timeout).count());
+    if (pa_mainloop_prepare(loop_, usec) < 0) return;
+    pa_mainloop_poll(loop_);
+    pa_mainloop_dispatch(loop_);
+    if (broken_) Disconnect();
+    Fill();
+}
+
+void PulseOutput::Connect() {
+    const auto now = Clock::now();
+    if (attempted_ && now - last_attempt_ < kRetryInterval) return;
+    attempted_ = true;
+    last_attempt_ = now;
+
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Globetrek");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "org.example.Globetrek");
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
+    context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), "Globetrek", properties);
+    pa_proplist_free(properties);
+    if (!context_) return;
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* self) { static_cast<PulseOutput*>(self)->OnContextState(); },
+        this);
+    // Starting a sound server is the desktop's business, not a game's.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) broken_ = true;
+    if (broken_) Disconnect();
+}
+
+void PulseOutput::OnContextState() {
+    switch (pa_context_get_state(context_)) {
+    case PA_CONTEXT_READY:
+        ever_connected_ = true;
+        OpenStream();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        // Freed once the main loop is done with it.
+        broken_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseOutput::OpenStream() {
+    CloseStream();
+    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY || !format_) return;
+    const pa_sample_spec spec = SpecOf(*format_);
+    stream_ = pa_stream_new(context_, "Bells", &spec, nullptr);
+    if (!stream_) {
+        broken_ = true;
+        return;
+    }
+    pa_stream_set_state_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<PulseOutput*>(self)->OnStreamState(); },
+        this);
+    pa_stream_set_write_callback(
+        stream_, [](pa_stream*, size_t, void* self) { static_cast<PulseOutput*>(self)->Fill(); },
+        this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<uint32_t>(-1);
+    attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatency, &spec));
+    attributes.prebuf = static_cast<uint32_t>(-1);
+    attributes.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRefill, &spec));
+    attributes.fragsize = static_cast<uint32_t>(-1);
+    corked_ = true;
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0)
+        broken_ = true;
+}
+
+void PulseOutput::OnStreamState() {
+    switch (pa_stream_get_state(stream_)) {
+    case PA_STREAM_READY:
+        stream_ready_ = true;
+        Fill();
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        broken_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseOutput::CloseStream() {
+    if (!stream_) return;
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+    stream_ready_ = false;
+}
+
+void PulseOutput::Disconnect() {
+    const bool lost = broken_;
+    broken_ = false;
+    CloseStream();
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    Abandon();
+    if (lost) {
+        report_(ever_connected_
+                    ? QStringLiteral("the sound server went away; the bells are silent until it is back")
+                    : QStringLiteral("no sound output; the bells stay silent until a sound server starts"));
+    }
+}
+
+void PulseOutput::DropLateVoice() {
+    if (voice_ && voice_->at == 0 && Clock::now() - voice_->click > kStartDeadline) Abandon();
+}
+
+void PulseOutput::Abandon() {
+    if (voice_ && voice_->at == 0) ++dropped_;
+    voice_.reset();
+}
+
+void PulseOutput::Fill() {
+    DropLateVoice();
+    if (!stream_ready_) return;
+    if (!voice_) {
+        if (!corked_ && Clock::now() - quiet_since_ >= kPauseAfter) {
+            Forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
+            corked_ = true;
+        }
+        return;
+    }
+    const size_t writable = pa_stream_writable_size(stream_);
+    const int frameBytes = format_->format.FrameBytes();
+    const qsizetype bytes = writable == size_t(-1) ? 0 : qsizetype(writable) / frameBytes * frameBytes;
+    if (bytes == 0) return;
+
+    // Whole requests only, silence after the cue ends: the stream starts playing once the
+    // server holds a full buffer, and a cue shorter than that must not wait for more.
+    if (voice_->at == 0) ++started_;
+    const QByteArray& pcm = voice_->cue->pcm;
+    const qsizetype take = std::min(bytes, pcm.size() - voice_->at);
+    piece_.fill(format_->format.bitsPerSample == 8 ? char(0x80) : char(0), bytes);
+    std::copy_n(pcm.constData() + voice_->at, take, piece_.data());
+    voice_->at += take;
+    pa_stream_write(stream_, piece_.constData(), size_t(bytes), nullptr, 0, PA_SEEK_RELATIVE);
+    if (voice_->at == pcm.size()) {
+        voice_.reset();
+        quiet_since_ = Clock::now();
+    }
+    if (corked_) {
+        Forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        corked_ = false;
+    }
+}
+
+milliseconds PulseOutput::NextDeadline() const {
+    const auto now = Clock::now();
+    std::optional<Clock::time_point> next;
+    auto consider = [&](Clock::time_point when) { if (!next || when < *next) next = when; };
+    if (voice_ && voice_->at == 0) consider(voice_->click + kStartDeadline);
+    if (stream_ready_ && !corked_ && !voice_) consider(quiet_since_ + kPauseAfter);
+    if (!next) return milliseconds(-1);
+    return std::max(milliseconds(0), duration_cast<milliseconds>(*next - now) + milliseconds(1));
+}
+
+}  // namespace sound
