@@ -232,6 +232,8 @@ class Window:
         mh = self.menu_height()
         check(mh > 0, "%r has no menu bar" % self)
         w, _ = self.size()
+        if mh <= 4 or w <= 0:
+            return []  # another window lies over the bar's corner: nothing to read yet
         ox, oy = self.origin()
         rows = self.desktop.pixels(ox, oy + 2, w, mh - 4)
         dark = [any(sum(rows[r][c]) < 300 for r in range(len(rows))) for c in range(w)]
