@@ -6,7 +6,11 @@
 #include <pulse/stream.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace sound {
 namespace {
@@ -39,14 +43,29 @@ void Forget(pa_operation* operation) {
 }  // namespace
 
 PulseOutput::PulseOutput(std::function<void(const QString&)> report)
-    : report_(std::move(report)), loop_(pa_mainloop_new()) {}
+    : report_(std::move(report)), loop_(pa_mainloop_new()),
+      wakeup_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    pa_mainloop_api* api = pa_mainloop_get_api(loop_);
+    wakeup_event_ = api->io_new(
+        api, wakeup_fd_, PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void*) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
+        },
+        nullptr);
+}
 
 PulseOutput::~PulseOutput() {
     Disconnect();
+    pa_mainloop_get_api(loop_)->io_free(wakeup_event_);
     pa_mainloop_free(loop_);
+    ::close(wakeup_fd_);
 }
 
-void PulseOutput::Wakeup() { pa_mainloop_wakeup(loop_); }
+void PulseOutput::Wakeup() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeup_fd_, &one, sizeof one);
+}
 
 void PulseOutput::Prepare(std::shared_ptr<const Cue> cue) {
     if (!format_ || !cue->SameFormat(*format_)) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 struct pa_context;
+struct pa_io_event;
 struct pa_mainloop;
 struct pa_stream;
 
@@ -76,6 +77,10 @@ private:
 
     std::function<void(const QString&)> report_;
     pa_mainloop* loop_ = nullptr;
+    // Wakeups come through a descriptor of our own: the loop's own wakeup is cleared when
+    // each wait begins, so one sent just before it would be lost and a cue left waiting.
+    int wakeup_fd_ = -1;
+    pa_io_event* wakeup_event_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     bool stream_ready_ = false;

@@ -114,6 +114,7 @@ private slots:
     void the_cue_holds_the_samples_of_the_data_chunk();
     void the_built_in_bells_are_a_playable_cue_with_a_silent_tail();
     void cues_without_a_sound_output_return_at_once();
+    void every_cue_reaches_the_sound_thread_whenever_it_comes();
 };
 
 void CueSourceTest::chooses_the_file_only_when_it_can_be_played_data() {
@@ -326,6 +327,18 @@ void CueSourceTest::cues_without_a_sound_output_return_at_once() {
         QVERIFY(!state.connected);
     }
     QVERIFY(capture.Lines().size() <= 1);
+}
+
+void CueSourceTest::every_cue_reaches_the_sound_thread_whenever_it_comes() {
+    // Cues that come one by one, each after the thread has dealt with the last, so they meet
+    // it at every moment of its wait, its start included: none may be left waiting.
+    StderrCapture capture;
+    sound::CuePlayer player;
+    player.Prepare(QStringLiteral("sound\\sbells.wav"));
+    for (int i = 0; i < 20000; ++i) {
+        player.Play(QStringLiteral("sound\\sbells.wav"));
+        QVERIFY2(player.Settle(5000), qPrintable(QStringLiteral("cue %1 was left waiting").arg(i)));
+    }
 }
 
 int main(int argc, char* argv[]) {
