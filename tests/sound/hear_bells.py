@@ -31,6 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import soundserver  # noqa: E402
+from harness import session  # noqa: E402  (on the path through soundserver)
 
 GAP_MS = 1200
 # Onset of a cue after its click: the bells must start at once, but a loaded test machine may
@@ -71,7 +72,7 @@ def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False,
         timeout = 30 + len(script) * gap_ms / 1000 * 1.5
     env = dict(env, QT_QPA_PLATFORM="offscreen")
     args = [helper, "--gap", str(gap_ms)] + (["--title"] if title else []) + [script]
-    process = soundserver.spawn(args, cwd=cwd, env=env, stdout=subprocess.PIPE,
+    process = session.spawn(args, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
     events, err = [], []
 
@@ -89,7 +90,7 @@ def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False,
     try:
         process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        soundserver.stop(process)
+        session.stop(process)
         raise AssertionError("the game hung: no end within %.0f s" % timeout)
     for reader in readers:
         reader.join(timeout=10)
@@ -237,14 +238,12 @@ def scenario_no_server(args, work):
     os.mkdir(os.path.join(work, "sound"))
     with open(os.path.join(work, "sound", "sbells.wav"), "wb") as f:
         f.write(random.Random(7).randbytes(5000))
-    runtime = os.path.join(work, "run")
-    os.mkdir(runtime, 0o700)
-    env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS="disabled:",
-               PULSE_SERVER="unix:" + os.path.join(work, "no-server-here"))
     script = "RWR" + "R" * 8
-    started = time.monotonic()
-    events, stderr, status = run_game(args.helper, script, work, env, gap_ms=300, timeout=30)
-    took = time.monotonic() - started
+    with session.Session("globetrek-no-server-") as nothing:  # a session with no server in it
+        started = time.monotonic()
+        events, stderr, status = run_game(args.helper, script, work, dict(os.environ, **nothing.env),
+                                          gap_ms=300, timeout=30)
+        took = time.monotonic() - started
     assert status == 0, "the game exited with status %d:\n%s" % (status, "\n".join(stderr))
     answers = [e for e in events if e[0] in ANSWERS]
     assert len(answers) == len(script), "only %d of %d answers were given" % (len(answers), len(script))
@@ -259,13 +258,13 @@ def scenario_many_cues(args, work):
         # The null sink renders in long blocks until the silence stream has settled it; cues
         # that come before then wait too long and are dropped.
         time.sleep(2)
-        process = soundserver.spawn([args.stress, "2000", "10", args.bells], cwd=work,
+        process = session.spawn([args.stress, "2000", "10", args.bells], cwd=work,
                                     env=server.client_env(), stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE)
         try:
             out, err = process.communicate(timeout=120)
         except subprocess.TimeoutExpired:
-            soundserver.stop(process)
+            session.stop(process)
             raise AssertionError("2000 cues did not end within 120 s")
     finally:
         server.close()
