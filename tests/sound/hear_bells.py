@@ -4,10 +4,13 @@ private PulseAudio null sink and checks, in the recording, that every cue arrive
 
     hear_bells.py SCENARIO --helper PATH/bells_game --bells PATH/sound/sbells.wav
 
+Scripts are in the play notation of tests/harness/__init__.py.
+
 Scenarios:
-  game       sound/sbells.wav in the working directory is a test tone; two games, 29 right
-             answers (two of them with sounds off) and two wrong ones: one tone per right
-             answer with sounds on, none missing, none for the others.
+  game       sound/sbells.wav in the working directory is a test tone; a game of 24 right
+             answers (two of them with sounds off) and a wrong one: one tone per right answer
+             with sounds on, the winning one too, none missing, none for the others.
+  second-game  as game, but the first game is won with sounds off: the next game rings.
   built-in   no sound folder: the built-in bells ring, and one line says why.
   cut-file   sound/sbells.wav cut inside its data: the built-in bells ring instead.
   no-server  a garbage sound file and no sound server at all: the game plays through without
@@ -199,20 +202,29 @@ def report(name, latencies):
         name, len(ms), ms[len(ms) // 2], ms[-1]))
 
 
-def scenario_game(args, work):
+def play_with_tone(args, work, script, cues, quiet, name):
+    """Plays the script with a test tone as sound/sbells.wav and checks the counts heard."""
     os.mkdir(os.path.join(work, "sound"))
     tone = os.path.join(work, "sound", "sbells.wav")
     tone_wav(tone)
-    # Game one: a wrong answer, sounds switched off for two right answers and on again, and
-    # the 24th right answer wins. Game two starts with sounds on by itself.
-    script = "W" + "R" * 10 + "O" + "RR" + "N" + "R" * 12 + "W" + "R" * 5
     events, stderr, heard, latencies = hear(args.helper, script, work,
                                             soundserver.audible_seconds(tone))
-    assert sum(kind == "cue" for kind, _ in events) == 27
-    assert sum(kind == "quiet" for kind, _ in events) == 2
+    assert sum(kind == "cue" for kind, _ in events) == cues
+    assert sum(kind == "quiet" for kind, _ in events) == quiet
     check_stderr(stderr)
     assert not own_lines(stderr), "a good file needs no word: %r" % own_lines(stderr)
-    report("game", latencies)
+    report(name, latencies)
+
+
+def scenario_game(args, work):
+    # A wrong answer, sounds switched off for two right answers and on again, and the 24th
+    # right answer wins with a ring.
+    play_with_tone(args, work, "W" + "R" * 10 + "O" + "RR" + "S" + "R" * 12, 22, 2, "game")
+
+
+def scenario_second_game(args, work):
+    # A game won with sounds off; the next one starts with them on all by itself.
+    play_with_tone(args, work, "O" + "R" * 24 + "W" + "R" * 5, 5, 24, "second-game")
 
 
 def scenario_built_in(args, work):
@@ -435,7 +447,7 @@ def scenario_trouble(name, args, work):
     report(name, latencies)
 
 
-SCENARIOS = {"game": scenario_game, "built-in": scenario_built_in,
+SCENARIOS = {"game": scenario_game, "second-game": scenario_second_game, "built-in": scenario_built_in,
              "cut-file": scenario_cut_file, "no-server": scenario_no_server,
              "many-cues": scenario_many_cues}
 SCENARIOS.update({"trouble:" + name: (lambda args, work, name=name: scenario_trouble(name, args, work))
