@@ -119,11 +119,13 @@ class Session:
         self.processes.append(process)
         return process
 
-    def close(self):
+    def close(self, keep=False):
+        """Stops every process; removes the folder unless kept (for its logs)."""
         for process in reversed(self.processes):
             stop(process)
         self.processes = []
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        if not keep:
+            shutil.rmtree(self.tmp, ignore_errors=True)
 
     # -- servers --------------------------------------------------------------------------
 
