@@ -227,11 +227,16 @@ def scenario_second_game(args, work):
     play_with_tone(args, work, "O" + "R" * 24 + "W" + "R" * 5, 5, 24, "second-game")
 
 
-def scenario_built_in(args, work):
-    events, stderr, heard, latencies = hear(args.helper, "RRRR", work,
+def hear_built_in(args, work, script, word, name):
+    """Plays the script and checks the built-in bells rang, with one line naming why."""
+    events, stderr, heard, latencies = hear(args.helper, script, work,
                                             soundserver.audible_seconds(args.bells))
-    check_stderr(stderr, "missing")
-    report("built-in", latencies)
+    check_stderr(stderr, word)
+    report(name, latencies)
+
+
+def scenario_built_in(args, work):
+    hear_built_in(args, work, "RRRR", "missing", "built-in")
 
 
 def scenario_cut_file(args, work):
@@ -240,10 +245,7 @@ def scenario_cut_file(args, work):
         whole = f.read()
     with open(os.path.join(work, "sound", "sbells.wav"), "wb") as f:
         f.write(whole[:len(whole) // 2])
-    events, stderr, heard, latencies = hear(args.helper, "RRR", work,
-                                            soundserver.audible_seconds(args.bells))
-    check_stderr(stderr, "cut short")
-    report("cut-file", latencies)
+    hear_built_in(args, work, "RRR", "cut short", "cut-file")
 
 
 def scenario_no_server(args, work):
