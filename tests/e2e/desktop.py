@@ -1,8 +1,9 @@
 """A private X desktop for driving the built game as a player would.
 
-Each Desktop owns an Xvfb display (picked free with -displayfd), optionally an openbox window
-manager, a PulseAudio server and an accessibility bus, its own temporary HOME, XDG_RUNTIME_DIR and working directory,
-and one run of the game. Everything it starts is stopped again on exit, also after a failure.
+Each Desktop owns a session of tests/harness (an Xvfb display, optionally openbox, a PulseAudio
+server and an accessibility bus, its own temporary HOME and XDG_RUNTIME_DIR), a working
+directory and one run of the game. Everything it starts is stopped again on exit, also after a
+failure.
 
 Windows are found by caption, positions read from the X server, pixels read from the root
 window, input made with XTest and windows closed as a close box does (WM_DELETE_WINDOW).
@@ -10,19 +11,21 @@ window, input made with XTest and windows closed as a close box does (WM_DELETE_
 
 import array
 import contextlib
-import ctypes
 import operator
 import os
 import shutil
 import signal
 import subprocess
-import tempfile
+import sys
 import time
 
 from Xlib import X, Xatom, display as xdisplay, protocol
 from Xlib.error import XError
 from Xlib.ext import xtest
 from Xlib import XK
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from harness.session import ServerFailed, Session  # noqa: E402
 
 GAME_CAPTION = "Brindlewood Presents   -   Frostmarch   -   Globetrek"
 ABOUT_CAPTION = "About Brindlewood"
@@ -60,30 +63,6 @@ def wait_until(predicate, timeout, interval=0.01):
         if time.monotonic() >= deadline:
             return None
         time.sleep(interval)
-
-
-_libc = ctypes.CDLL(None, use_errno=True)
-_PR_SET_PDEATHSIG = 1
-
-
-def _die_with_parent():
-    # Runs in the child before exec: if the test runner is killed (a CTest timeout), the
-    # servers and the game it started go with it instead of lingering.
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
-
-
-def _stop(process, sig=signal.SIGTERM, grace=3.0):
-    if process is None or process.poll() is not None:
-        return
-    try:
-        os.killpg(process.pid, sig)
-    except ProcessLookupError:
-        return
-    try:
-        process.wait(grace)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
 
 
 class Window:
@@ -261,7 +240,7 @@ class Desktop:
         self.sound = sound      # "bells", "none" (no sound folder) or "corrupt"
         self.pulse = pulse      # a real PulseAudio server with a null sink
         self.accessibility = accessibility  # a session bus with the AT-SPI bus on it
-        self.processes = []
+        self.session = None
         self.game = None
         self.dpy = None
 
@@ -280,18 +259,14 @@ class Desktop:
         return False
 
     def _spawn(self, argv, **kwargs):
-        process = subprocess.Popen(argv, start_new_session=True, preexec_fn=_die_with_parent,
-                                   **kwargs)
-        self.processes.append(process)
-        return process
+        return self.session.spawn(argv, **kwargs)
 
     def _start(self):
-        self.tmp = tempfile.mkdtemp(prefix="globetrek-e2e-")
-        self.home = os.path.join(self.tmp, "home")
-        self.runtime = os.path.join(self.tmp, "runtime")
+        self.session = Session("globetrek-e2e-")
+        self.tmp, self.home, self.runtime = self.session.tmp, self.session.home, self.session.runtime
+        self.env = self.session.env
         self.cwd = os.path.join(self.tmp, "cwd")
-        for path in (self.home, self.runtime, self.cwd):
-            os.makedirs(path, mode=0o700)
+        os.makedirs(self.cwd, mode=0o700)
         if self.sound == "bells":
             os.makedirs(os.path.join(self.cwd, "sound"))
             shutil.copy(BELLS, os.path.join(self.cwd, "sound", "sbells.wav"))
@@ -300,44 +275,21 @@ class Desktop:
             with open(os.path.join(self.cwd, "sound", "sbells.wav"), "wb") as f:
                 f.write(b"RIFF\x24\x00\x00\x00WAVEfmt " + os.urandom(300))
 
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": self.home,
-            "XDG_RUNTIME_DIR": self.runtime,
-            "DBUS_SESSION_BUS_ADDRESS": "disabled:",
-            "LANG": "C.UTF-8",
-            # No sound server unless the test starts one.
-            "PULSE_SERVER": "unix:" + os.path.join(self.tmp, "no-pulse-here"),
-        }
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                self.env[name] = os.environ[name]
-
-        read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", "-noreset"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as reader:
-            while not number.endswith(b"\n"):
-                chunk = reader.read(1)
-                check(chunk, "Xvfb did not report a display")
-                number += chunk
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-        self.dpy = xdisplay.Display(self.env["DISPLAY"])
-        self.root = self.dpy.screen().root
-        check(self.dpy.has_extension("XTEST"), "Xvfb has no XTEST")
-
-        if self.wm:
-            self._spawn(["openbox", "--sm-disable", "--config-file", self._openbox_config()],
-                        env=self.env,
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self._wait_for_window_manager()
-        if self.pulse:
-            self._start_pulse()
-        if self.accessibility:
-            self._start_accessibility_bus()
+        try:
+            self.session.start_x()
+            self.dpy = xdisplay.Display(self.env["DISPLAY"])
+            self.root = self.dpy.screen().root
+            check(self.dpy.has_extension("XTEST"), "Xvfb has no XTEST")
+            if self.wm:
+                self.session.start_openbox(self._openbox_config())
+                self._wait_for_window_manager()
+            if self.pulse:
+                self.session.start_pulse(disable_shm=True)
+            if self.accessibility:
+                self.session.start_accessibility_bus()
+                self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        except ServerFailed as failure:
+            raise Failure(str(failure))
 
     def _openbox_config(self):
         # The desktop's own configuration, but a window that asks for no place of its own is
@@ -371,36 +323,9 @@ class Desktop:
                 return
         raise Failure("openbox did not manage a window")
 
-    def _start_pulse(self):
-        socket = os.path.join(self.runtime, "pulse-native")
-        self._spawn(["pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
-                     "-n", "--disable-shm", "--load=module-null-sink",
-                     "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % socket],
-                    env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        check(wait_until(lambda: os.path.exists(socket), 10), "pulseaudio did not start")
-        self.env["PULSE_SERVER"] = "unix:" + socket
-
-    def _start_accessibility_bus(self):
-        # A session bus of this desktop's own, and on it the launcher of the accessibility
-        # bus, which starts its registry on demand; the game reports itself there whether or
-        # not a screen reader has asked for it.
-        socket = os.path.join(self.tmp, "session-bus")
-        self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     "--address=unix:path=" + socket],
-                    env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        check(wait_until(lambda: os.path.exists(socket), 10), "dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + socket
-        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                    env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        buses = os.path.join(self.runtime, "at-spi")
-        check(wait_until(lambda: os.path.isdir(buses) and os.listdir(buses), 10),
-              "the accessibility bus did not start")
-        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-
     def hang_pulse(self, hung=True):
         """Stops (SIGSTOP) or continues the sound server: a hung server keeps its socket."""
-        server = next(p for p in self.processes if p.args[0] == "pulseaudio")
-        os.kill(server.pid, signal.SIGSTOP if hung else signal.SIGCONT)
+        self.session.hang_pulse(hung)
 
     def _teardown(self):
         if self.dpy is not None:
@@ -409,11 +334,10 @@ class Desktop:
             except Exception:
                 pass
             self.dpy = None
-        for process in reversed(self.processes):
-            _stop(process)
         if getattr(self, "game_log", None):
             self.game_log.close()
-        shutil.rmtree(getattr(self, "tmp", ""), ignore_errors=True)
+        if getattr(self, "session", None):
+            self.session.close()
 
     # -- the game -------------------------------------------------------------------------
 

@@ -4,8 +4,9 @@
 //   bells_game [--gap MS] [--title] SCRIPT
 //
 // The game starts on the quiz screen, or with --title on the title screen, a key away from it.
-// SCRIPT is read left to right: R answers right, W answers wrong, O chooses Sounds -> Off,
-// N chooses Sounds -> On. Each answer is followed half a gap later by Next; the 24th right
+// SCRIPT is a line of moves in the play notation of tests/harness/__init__.py (R, W, O, S;
+// Next comes by itself). Each answer is followed half a gap later by Next, and the next move
+// a gap later (300 ms at most from a right answer with sounds off to another); the 24th right
 // answer wins, and the next answer waits for the title screen and starts a new game from it.
 // Every answer prints "<kind> <CLOCK_MONOTONIC ns>" on stdout as it is clicked, kind being
 // "cue" (a right answer with sounds on), "quiet" (right, sounds off) or "wrong"; then
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -82,7 +84,7 @@ public:
             return;
         }
         const QChar move = script_[next_++];
-        if (move == u'O' || move == u'N') {
+        if (move == u'O' || move == u'S') {
             quiz->findChild<QAction*>(move == u'O' ? "mnuSoundsOff" : "mnuSoundsOn")->trigger();
             QTimer::singleShot(0, this, &Player::Step);
             return;
@@ -96,16 +98,22 @@ public:
         Print(move == u'W' ? "wrong" : soundsOn ? "cue" : "quiet");
         QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
         if (PaintedPurple(quiz, right)) Print("marked");
-        QTimer::singleShot(gapMs_ / 2, this, [this] {
+        // Between two quiet right answers there are no bells to let ring out.
+        const bool quietNext = move == u'R' && !soundsOn && next_ < script_.size()
+                               && script_[next_] == u'R';
+        const int gap = quietNext ? std::min(gapMs_, kQuietGapMs) : gapMs_;
+        QTimer::singleShot(gap / 2, this, [this, gap] {
             if (auto* window = registry_.Window(app::WindowId::frmCapitals)) {
                 auto* next = window->findChild<QPushButton*>("cmdNext");
                 if (next->isEnabled()) next->click();
             }
-            QTimer::singleShot(gapMs_ - gapMs_ / 2, this, &Player::Step);
+            QTimer::singleShot(gap - gap / 2, this, &Player::Step);
         });
     }
 
 private:
+    static constexpr int kQuietGapMs = 300;
+
     app::WindowRegistry& registry_;
     QString script_;
     int gapMs_;
@@ -126,7 +134,7 @@ int main(int argc, char* argv[]) {
     const bool fromTitle = !args.isEmpty() && args[0] == QLatin1String("--title");
     if (fromTitle) args = args.mid(1);
     if (args.size() != 1 || gapMs < 200) {
-        std::fputs("usage: bells_game [--gap MS] [--title] SCRIPT   (SCRIPT of R, W, O, N)\n", stderr);
+        std::fputs("usage: bells_game [--gap MS] [--title] SCRIPT   (SCRIPT of R, W, O, S)\n", stderr);
         return 2;
     }
 

@@ -4,10 +4,13 @@ private PulseAudio null sink and checks, in the recording, that every cue arrive
 
     hear_bells.py SCENARIO --helper PATH/bells_game --bells PATH/sound/sbells.wav
 
+Scripts are in the play notation of tests/harness/__init__.py.
+
 Scenarios:
-  game       sound/sbells.wav in the working directory is a test tone; two games, 29 right
-             answers (two of them with sounds off) and two wrong ones: one tone per right
-             answer with sounds on, none missing, none for the others.
+  game       sound/sbells.wav in the working directory is a test tone; a game of 24 right
+             answers (two of them with sounds off) and a wrong one: one tone per right answer
+             with sounds on, the winning one too, none missing, none for the others.
+  second-game  as game, but the first game is won with sounds off: the next game rings.
   built-in   no sound folder: the built-in bells ring, and one line says why.
   cut-file   sound/sbells.wav cut inside its data: the built-in bells ring instead.
   no-server  a garbage sound file and no sound server at all: the game plays through without
@@ -31,6 +34,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import soundserver  # noqa: E402
+from harness import session  # noqa: E402  (on the path through soundserver)
 
 GAP_MS = 1200
 # Onset of a cue after its click: the bells must start at once, but a loaded test machine may
@@ -71,7 +75,7 @@ def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False,
         timeout = 30 + len(script) * gap_ms / 1000 * 1.5
     env = dict(env, QT_QPA_PLATFORM="offscreen")
     args = [helper, "--gap", str(gap_ms)] + (["--title"] if title else []) + [script]
-    process = soundserver.spawn(args, cwd=cwd, env=env, stdout=subprocess.PIPE,
+    process = session.spawn(args, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
     events, err = [], []
 
@@ -89,7 +93,7 @@ def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False,
     try:
         process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        soundserver.stop(process)
+        session.stop(process)
         raise AssertionError("the game hung: no end within %.0f s" % timeout)
     for reader in readers:
         reader.join(timeout=10)
@@ -198,27 +202,41 @@ def report(name, latencies):
         name, len(ms), ms[len(ms) // 2], ms[-1]))
 
 
-def scenario_game(args, work):
+def play_with_tone(args, work, script, cues, quiet, name):
+    """Plays the script with a test tone as sound/sbells.wav and checks the counts heard."""
     os.mkdir(os.path.join(work, "sound"))
     tone = os.path.join(work, "sound", "sbells.wav")
     tone_wav(tone)
-    # Game one: a wrong answer, sounds switched off for two right answers and on again, and
-    # the 24th right answer wins. Game two starts with sounds on by itself.
-    script = "W" + "R" * 10 + "O" + "RR" + "N" + "R" * 12 + "W" + "R" * 5
     events, stderr, heard, latencies = hear(args.helper, script, work,
                                             soundserver.audible_seconds(tone))
-    assert sum(kind == "cue" for kind, _ in events) == 27
-    assert sum(kind == "quiet" for kind, _ in events) == 2
+    assert sum(kind == "cue" for kind, _ in events) == cues
+    assert sum(kind == "quiet" for kind, _ in events) == quiet
     check_stderr(stderr)
     assert not own_lines(stderr), "a good file needs no word: %r" % own_lines(stderr)
-    report("game", latencies)
+    report(name, latencies)
+
+
+def scenario_game(args, work):
+    # A wrong answer, sounds switched off for two right answers and on again, and the 24th
+    # right answer wins with a ring.
+    play_with_tone(args, work, "W" + "R" * 10 + "O" + "RR" + "S" + "R" * 12, 22, 2, "game")
+
+
+def scenario_second_game(args, work):
+    # A game won with sounds off; the next one starts with them on all by itself.
+    play_with_tone(args, work, "O" + "R" * 24 + "W" + "R" * 5, 5, 24, "second-game")
+
+
+def hear_built_in(args, work, script, word, name):
+    """Plays the script and checks the built-in bells rang, with one line naming why."""
+    events, stderr, heard, latencies = hear(args.helper, script, work,
+                                            soundserver.audible_seconds(args.bells))
+    check_stderr(stderr, word)
+    report(name, latencies)
 
 
 def scenario_built_in(args, work):
-    events, stderr, heard, latencies = hear(args.helper, "RRRR", work,
-                                            soundserver.audible_seconds(args.bells))
-    check_stderr(stderr, "missing")
-    report("built-in", latencies)
+    hear_built_in(args, work, "RRRR", "missing", "built-in")
 
 
 def scenario_cut_file(args, work):
@@ -227,24 +245,19 @@ def scenario_cut_file(args, work):
         whole = f.read()
     with open(os.path.join(work, "sound", "sbells.wav"), "wb") as f:
         f.write(whole[:len(whole) // 2])
-    events, stderr, heard, latencies = hear(args.helper, "RRR", work,
-                                            soundserver.audible_seconds(args.bells))
-    check_stderr(stderr, "cut short")
-    report("cut-file", latencies)
+    hear_built_in(args, work, "RRR", "cut short", "cut-file")
 
 
 def scenario_no_server(args, work):
     os.mkdir(os.path.join(work, "sound"))
     with open(os.path.join(work, "sound", "sbells.wav"), "wb") as f:
         f.write(random.Random(7).randbytes(5000))
-    runtime = os.path.join(work, "run")
-    os.mkdir(runtime, 0o700)
-    env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS="disabled:",
-               PULSE_SERVER="unix:" + os.path.join(work, "no-server-here"))
     script = "RWR" + "R" * 8
-    started = time.monotonic()
-    events, stderr, status = run_game(args.helper, script, work, env, gap_ms=300, timeout=30)
-    took = time.monotonic() - started
+    with session.Session("globetrek-no-server-") as nothing:  # a session with no server in it
+        started = time.monotonic()
+        events, stderr, status = run_game(args.helper, script, work, dict(os.environ, **nothing.env),
+                                          gap_ms=300, timeout=30)
+        took = time.monotonic() - started
     assert status == 0, "the game exited with status %d:\n%s" % (status, "\n".join(stderr))
     answers = [e for e in events if e[0] in ANSWERS]
     assert len(answers) == len(script), "only %d of %d answers were given" % (len(answers), len(script))
@@ -259,13 +272,13 @@ def scenario_many_cues(args, work):
         # The null sink renders in long blocks until the silence stream has settled it; cues
         # that come before then wait too long and are dropped.
         time.sleep(2)
-        process = soundserver.spawn([args.stress, "2000", "10", args.bells], cwd=work,
+        process = session.spawn([args.stress, "2000", "10", args.bells], cwd=work,
                                     env=server.client_env(), stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE)
         try:
             out, err = process.communicate(timeout=120)
         except subprocess.TimeoutExpired:
-            soundserver.stop(process)
+            session.stop(process)
             raise AssertionError("2000 cues did not end within 120 s")
     finally:
         server.close()
@@ -436,7 +449,7 @@ def scenario_trouble(name, args, work):
     report(name, latencies)
 
 
-SCENARIOS = {"game": scenario_game, "built-in": scenario_built_in,
+SCENARIOS = {"game": scenario_game, "second-game": scenario_second_game, "built-in": scenario_built_in,
              "cut-file": scenario_cut_file, "no-server": scenario_no_server,
              "many-cues": scenario_many_cues}
 SCENARIOS.update({"trouble:" + name: (lambda args, work, name=name: scenario_trouble(name, args, work))

@@ -1,54 +1,29 @@
 """A private PulseAudio server with a null sink, and a recorder of everything played into it.
 
-Used by the tests that hear the bells and by bench/bells-latency. Every process started here
-dies with the Python process that started it (PR_SET_PDEATHSIG), even when that one is killed,
-and lives in a temporary folder of its own, so any number can run side by side.
+Used by the tests that hear the bells and by bench/bells-latency. The server runs in a session
+of tests/harness: it dies with the Python process that started it and lives in a temporary
+folder of its own, so any number can run side by side.
 """
 
 import array
-import ctypes
 import os
 import shutil
-import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from harness.session import ServerFailed, Session, spawn, stop, wait_for  # noqa: E402
 
 RATE = 44100
 THRESHOLD = 200         # |sample| above this is sound; the null sink's silence is exact zeros
 BLOCK = RATE // 200     # 5 ms analysis blocks
 MERGE_GAP = 0.15        # quieter stretches shorter than this stay inside one segment
 
-_libc = ctypes.CDLL(None, use_errno=True)
-_PR_SET_PDEATHSIG = 1
-
-
-def _die_with_parent():
-    os.setsid()
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
-
-
 def missing_programs():
     return [p for p in ("pulseaudio", "pactl", "pacat", "parec") if shutil.which(p) is None]
-
-
-def spawn(args, **kwargs):
-    return subprocess.Popen(args, preexec_fn=_die_with_parent, **kwargs)
-
-
-def stop(process, grace=3.0):
-    if process is None or process.poll() is not None:
-        return
-    try:
-        os.killpg(process.pid, signal.SIGTERM)
-        process.wait(timeout=grace)
-    except (ProcessLookupError, subprocess.TimeoutExpired):
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        process.wait()
 
 
 class Folder:
@@ -62,57 +37,40 @@ class Folder:
 
 
 class SoundServer:
-    """pulseaudio with one null sink "cap", reachable through a socket in its own folder."""
+    """pulseaudio with one null sink "cap", in a session of its own (tests/harness)."""
 
     def __init__(self):
-        self.folder = Folder("globetrek-pulse-")
-        self.dir = self.folder.path
-        self.runtime = os.path.join(self.dir, "run")
-        os.mkdir(self.runtime, 0o700)
-        self.socket = os.path.join(self.dir, "native")
-        self.daemon = None
+        self.session = Session("globetrek-pulse-")
         self.silence = None
-        self.log = open(os.path.join(self.dir, "pulseaudio.log"), "wb")
 
     def client_env(self, **extra):
         env = dict(os.environ)
-        env.update(HOME=self.dir, XDG_RUNTIME_DIR=self.runtime,
-                   PULSE_SERVER="unix:" + self.socket, DBUS_SESSION_BUS_ADDRESS="disabled:")
+        env.update(self.session.env)
+        # Also before the server starts: a client may be waiting for it to come.
+        env["PULSE_SERVER"] = "unix:" + self.session.pulse_socket
         env.update(extra)
         return env
 
     def start(self, timeout=15.0):
-        env = self.client_env()
-        del env["PULSE_SERVER"]
-        self.daemon = spawn(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--realtime=no", "--high-priority=no", "--log-target=stderr",
-             "-L", "module-null-sink sink_name=cap",
-             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + self.socket],
-            env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + timeout
-        while True:
-            if self.daemon.poll() is not None:
-                raise RuntimeError("pulseaudio exited: " + self.log_text())
-            if os.path.exists(self.socket) and self.pactl("info", check=False).returncode == 0:
-                break
-            if time.monotonic() > deadline:
-                raise RuntimeError("pulseaudio did not come up: " + self.log_text())
-            time.sleep(0.05)
-        self.pactl("set-default-sink", "cap")
+        try:
+            self.session.start_pulse("cap", timeout=timeout)
+            wait_for(lambda: self.pactl("info", check=False).returncode == 0, timeout,
+                     "pulseaudio", self.session.pulse)
+        except ServerFailed as failure:
+            raise RuntimeError("%s: %s" % (failure, self.log_text()))
         # An idle null sink renders in blocks of about two seconds; a silent stream with a
         # short latency keeps it rendering in small steps.
-        self.silence = spawn(["pacat", "--playback", "--device=cap", "--raw", "--format=s16le",
-                              "--rate=%d" % RATE, "--channels=2", "--latency-msec=10",
-                              "/dev/zero"], env=self.client_env(), stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+        self.silence = self.session.spawn(
+            ["pacat", "--playback", "--device=cap", "--raw", "--format=s16le",
+             "--rate=%d" % RATE, "--channels=2", "--latency-msec=10", "/dev/zero"],
+            env=self.client_env())
 
     def pause(self):
         """Stops the server dead (SIGSTOP), as a hung one: its socket stays, nothing answers."""
-        os.kill(self.daemon.pid, signal.SIGSTOP)
+        self.session.hang_pulse(True)
 
     def resume(self):
-        os.kill(self.daemon.pid, signal.SIGCONT)
+        self.session.hang_pulse(False)
 
     def pactl(self, *args, check=True):
         result = subprocess.run(["pactl", *args], env=self.client_env(), capture_output=True,
@@ -122,17 +80,11 @@ class SoundServer:
         return result
 
     def log_text(self):
-        self.log.flush()
-        with open(self.log.name, "rb") as f:
+        with open(self.session.pulse_log, "rb") as f:
             return f.read().decode(errors="replace")[-2000:]
 
     def close(self):
-        if self.daemon and self.daemon.poll() is None:
-            self.resume()
-        stop(self.silence)
-        stop(self.daemon)
-        self.log.close()
-        self.folder.close()
+        self.session.close()
 
 
 class Recorder:

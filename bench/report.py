@@ -1,0 +1,158 @@
+"""The table bench/run prints: its figures against the targets, as Markdown, and the figures
+block of docs/performance.md it can rewrite. Only formatting: bench/run does the measuring."""
+
+import os
+import platform
+import statistics
+import subprocess
+import time
+
+TARGET_STARTUP_RATIO = 1.15
+TARGET_EXTRA_RSS_MIB = 8.0
+TARGET_IDLE_MS_PER_10S = 5.0
+TARGET_FRAME_MS = 1000.0 / 60.0
+TARGET_BELLS_MS = 50.0
+
+
+def summary(values):
+    ordered = sorted(values)
+    if len(ordered) >= 2:
+        q1, _, q3 = statistics.quantiles(ordered, n=4, method="inclusive")
+    else:
+        q1 = q3 = ordered[0]
+    return {"median": statistics.median(ordered), "min": ordered[0], "max": ordered[-1],
+            "q1": q1, "q3": q3}
+
+
+def cell_iqr(values, digits=1):
+    s = summary(values)
+    f = "%%.%df" % digits
+    return (f + " (IQR " + f + "–" + f + ")") % (s["median"], s["q1"], s["q3"])
+
+
+def cell(values, digits=1):
+    s = summary(values)
+    f = "%%.%df" % digits
+    return (f + " (" + f + "–" + f + ")") % (s["median"], s["min"], s["max"])
+
+
+def machine():
+    model = "unknown CPU"
+    with open("/proc/cpuinfo") as cpuinfo:
+        for line in cpuinfo:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    qt = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libqt6core6"],
+                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.strip()
+    kernel = platform.release()
+    return "%s, %d cores; Qt %s (Debian); Linux %s" % (model, os.cpu_count() or 0, qt or "?", kernel)
+
+
+def verdict(ok):
+    return "yes" if ok else "**NO**"
+
+
+def report(floor, game, handlers, bells, args, sound_note, load, state):
+    def col(runs, key):
+        return [r[key] for r in runs if key in r]
+
+    lines = []
+    add = lines.append
+    add("Machine: " + machine() + "; load average %s at the start, %s at the end." % load)
+    add("Game: " + state + ".")
+    add("Runs: %d full runs of each program (start-up, memory, idle %g s after settling %g s) "
+        "and %d start-only rounds, alternated; no window manager; %s." % (
+            args.runs, args.idle, args.settle, args.startups, sound_note))
+    add("Figures: median (IQR) over all starts for start-up, median (min–max) over the full "
+        "runs otherwise; handlers: median over their samples (90th percentile; max).")
+    add("")
+    add("| Measure | Floor | Game | Game vs floor | Target | Met |")
+    add("|---|---|---|---|---|---|")
+
+    fs, gs = col(floor, "startup_ms"), col(game, "startup_ms")
+    ratio = statistics.median(gs) / statistics.median(fs)
+    pairs = summary([g / f for f, g in zip(fs, gs)])  # the two starts of one round
+    add("| Start-up: exec to painted title, ms | %s | %s | %.2fx (pairs: median %.2f, IQR %.2f–%.2f) | ≤ %.2fx | %s |" % (
+        cell_iqr(fs), cell_iqr(gs), ratio, pairs["median"], pairs["q1"], pairs["q3"],
+        TARGET_STARTUP_RATIO, verdict(ratio <= TARGET_STARTUP_RATIO)))
+    add("| Start-up: exec to window mapped, ms | %s | %s | %.2fx | | |" % (
+        cell_iqr(col(floor, "map_ms")), cell_iqr(col(game, "map_ms")),
+        statistics.median(col(game, "map_ms")) / statistics.median(col(floor, "map_ms"))))
+
+    fr, gr = col(floor, "rss_mib"), col(game, "rss_mib")
+    extra = statistics.median(gr) - statistics.median(fr)
+    add("| Resident after settling (VmRSS), MiB | %s | %s | +%.1f MiB | ≤ +%.0f MiB | %s |" % (
+        cell(fr), cell(gr), extra, TARGET_EXTRA_RSS_MIB, verdict(extra <= TARGET_EXTRA_RSS_MIB)))
+    fh, gh = col(floor, "hwm_mib"), col(game, "hwm_mib")
+    add("| Peak resident (VmHWM), MiB | %s | %s | +%.1f MiB | | |" % (
+        cell(fh), cell(gh), statistics.median(gh) - statistics.median(fh)))
+    qr, qh = col(game, "quiz_rss_mib"), col(game, "quiz_hwm_mib")
+    add("| Quiz screen, bells prepared: VmRSS / VmHWM, MiB | | %s / %s | +%.1f MiB (RSS) | (see notes) | |" % (
+        cell(qr), cell(qh), statistics.median(qr) - statistics.median(fr)))
+
+    fi, gi, qi = col(floor, "idle_ms"), col(game, "idle_ms"), col(game, "quiz_idle_ms")
+    fe, ge, qe = col(floor, "idle_exact_ms"), col(game, "idle_exact_ms"), col(game, "quiz_idle_exact_ms")
+    add("| Idle CPU, title screen, ms per 10 s (utime+stime) | %s | %s | | < %.0f | %s |" % (
+        cell(fi), cell(gi), TARGET_IDLE_MS_PER_10S, verdict(max(gi) < TARGET_IDLE_MS_PER_10S)))
+    add("| Idle CPU, quiz screen, ms per 10 s (utime+stime) | | %s | | < %.0f | %s |" % (
+        cell(qi), TARGET_IDLE_MS_PER_10S, verdict(max(qi) < TARGET_IDLE_MS_PER_10S)))
+    add("| Idle on-CPU time, title / quiz, ms per 10 s (schedstat) | %s | %s / %s | | | |" % (
+        cell(fe, 2), cell(ge, 2), cell(qe, 2)))
+    add("| Key to painted quiz screen, ms | | %s | | | |" % cell_iqr(col(game, "quiz_ms")))
+
+    def handler_row(label, action):
+        h = handlers.get((action, "handler"))
+        r = handlers.get((action, "handler+repaint"))
+        if not h or not r:
+            return
+        met = r["p90_us"] / 1000.0 < TARGET_FRAME_MS
+        add("| %s: handler / with repaint, ms (p90; max) | | %.3f / %.3f (%.3f; %.2f) | | < %.1f | %s |" % (
+            label, h["median_us"] / 1000.0, r["median_us"] / 1000.0, r["p90_us"] / 1000.0,
+            r["max_us"] / 1000.0, TARGET_FRAME_MS, verdict(met)))
+
+    if handlers:
+        handler_row("Answer, wrong", "answer wrong")
+        handler_row("Answer, right, bells on", "answer right, bells on")
+        handler_row("Answer, right, bells off", "answer right, bells off")
+        handler_row("Answer that wins (victory card)", "answer winning, victory card shown")
+        handler_row("Next", "next")
+        for action, label in (("open quiz screen, first of the run", "Quiz screen opened in process, first of the run, ms"),
+                              ("open quiz screen, again", "Quiz screen opened in process, later games, ms")):
+            row = handlers.get((action, "show+paint"))
+            if row:
+                add("| %s | | %.1f (p90 %.1f) | | | |" % (label, row["median_us"] / 1000.0,
+                                                       row["p90_us"] / 1000.0))
+        for action, label in (("wholeWindowRender", "Whole quiz screen rendered (grab), ms"),
+                              ("wrongAnswerAndNextRound", "Wrong answer + Next, both repainted, ms")):
+            row = handlers.get((action, "qbenchmark"))
+            if row:
+                add("| %s | | %.3f | | | |" % (label, row["median_us"] / 1000.0))
+    else:
+        add("| Handlers | | not measured | | | |")
+
+    bells_value, bells_text = bells
+    if bells_value:
+        median, spread = bells_value
+        extra_text = " (%s–%s)" % spread if spread else ""
+        add("| Bells: answer to sound, ms | | %.1f%s | | < %.0f | %s |" % (
+            median, extra_text, TARGET_BELLS_MS, verdict(median < TARGET_BELLS_MS)))
+    else:
+        add("| Bells: answer to sound | | %s | | < %.0f | |" % (
+            bells_text.splitlines()[0], TARGET_BELLS_MS))
+    add("")
+    add("Reproduce: `bench/run` (after `scripts/setup test`).")
+    return "\n".join(lines), (bells_text if bells_value else None)
+
+
+def update_doc(path, table):
+    begin, end = "<!-- bench/run figures: begin -->", "<!-- bench/run figures: end -->"
+    with open(path) as doc:
+        text = doc.read()
+    if begin not in text or end not in text:
+        raise RuntimeError("%s has no figures block to replace" % path)
+    head, _, rest = text.partition(begin)
+    _, _, tail = rest.partition(end)
+    stamp = time.strftime("%Y-%m-%d")
+    with open(path, "w") as doc:
+        doc.write("%s%s\nMeasured %s.\n\n%s\n%s%s" % (head, begin, stamp, table, end, tail))
