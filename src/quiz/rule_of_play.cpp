@@ -1,6 +1,6 @@
-#include "rule_of_play.h"
+#include "quiz/rule_of_play.h"
 
-#include "overloaded.h"
+#include "quiz/overloaded.h"
 
 #include <cstdio>
 

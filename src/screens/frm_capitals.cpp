@@ -1,8 +1,8 @@
-#include "frm_capitals.h"
+#include "screens/frm_capitals.h"
 
-#include "accessibility.h"
-#include "design.h"
-#include "overloaded.h"
+#include "screens/accessibility.h"
+#include "screens/design.h"
+#include "quiz/overloaded.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

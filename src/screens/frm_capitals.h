@@ -1,8 +1,8 @@
 #pragma once
 
-#include "form_window.h"
-#include "rule_of_play.h"
-#include "services.h"
+#include "screens/form_window.h"
+#include "quiz/rule_of_play.h"
+#include "screens/register_screens.h"
 
 #include <QLabel>
 

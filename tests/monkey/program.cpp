@@ -1,11 +1,11 @@
 #include "program.h"
 
-#include "frm_about.h"
-#include "frm_capitals.h"
-#include "frm_home.h"
-#include "frm_sright.h"
-#include "question_bank.h"
-#include "services.h"
+#include "screens/frm_about.h"
+#include "screens/frm_capitals.h"
+#include "screens/frm_home.h"
+#include "screens/frm_sright.h"
+#include "quiz/question_bank.h"
+#include "screens/register_screens.h"
 
 #include <QAction>
 #include <QApplication>

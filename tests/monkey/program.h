@@ -3,7 +3,7 @@
 // The program as main() builds it, driven by inputs a child could give, with what the state
 // table says must follow each input, and the checks that what happened is that.
 
-#include "window_registry.h"
+#include "app/window_registry.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The rule of play: state x input -> the whole ordered list of effects, the band rule as the
 // answer check sees it, and the inputs that must change nothing.
-#include "question_bank.h"
-#include "rule_of_play.h"
+#include "quiz/question_bank.h"
+#include "quiz/rule_of_play.h"
 
 #include <QTest>
 

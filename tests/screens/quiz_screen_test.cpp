@@ -3,7 +3,7 @@
 // for every country, the stacking of the controls, and the Sounds menu.
 #include "screens_fixture.h"
 
-#include "question_bank.h"
+#include "quiz/question_bank.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
