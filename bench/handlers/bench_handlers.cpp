@@ -2,11 +2,11 @@
 // on a real X server. Each action is timed on its own, because an answer changes the state
 // the next answer starts from; the medians are reported as the benchmark results, and a line
 // per action ("BENCH\t...") carries the spread for bench/run.
-#include "screens/frm_capitals.h"
-#include "sound/play_cue.h"
-#include "quiz/question_bank.h"
-#include "screens/register_screens.h"
 #include "app/window_registry.h"
+#include "quiz/question_bank.h"
+#include "screens/frm_capitals.h"
+#include "screens/register_screens.h"
+#include "sound/play_cue.h"
 
 #include <QAction>
 #include <QElapsedTimer>

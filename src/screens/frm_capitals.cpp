@@ -1,8 +1,8 @@
 #include "screens/frm_capitals.h"
 
+#include "quiz/overloaded.h"
 #include "screens/accessibility.h"
 #include "screens/design.h"
-#include "quiz/overloaded.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/form_window.h"
 #include "quiz/rule_of_play.h"
+#include "screens/form_window.h"
 #include "screens/register_screens.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "quiz/pick_question.h"
 #include "app/window_registry.h"
+#include "quiz/pick_question.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "program.h"
 
-#include "screens/frm_capitals.h"
 #include "quiz/question_bank.h"
+#include "screens/frm_capitals.h"
 
 #include <QAction>
 #include <QApplication>

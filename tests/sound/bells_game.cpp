@@ -12,11 +12,11 @@
 // "marked <ns>" once the window, painted again, shows the right panel purple. A key on the
 // title prints "key <ns>", and "quiz <ns>" once the quiz screen it opens has been painted.
 
-#include "screens/frm_capitals.h"
-#include "sound/play_cue.h"
-#include "quiz/question_bank.h"
-#include "screens/register_screens.h"
 #include "app/window_registry.h"
+#include "quiz/question_bank.h"
+#include "screens/frm_capitals.h"
+#include "screens/register_screens.h"
+#include "sound/play_cue.h"
 
 #include <QAction>
 #include <QApplication>
