@@ -2,11 +2,11 @@
 // on a real X server. Each action is timed on its own, because an answer changes the state
 // the next answer starts from; the medians are reported as the benchmark results, and a line
 // per action ("BENCH\t...") carries the spread for bench/run.
-#include "frm_capitals.h"
-#include "play_cue.h"
-#include "question_bank.h"
-#include "services.h"
-#include "window_registry.h"
+#include "app/window_registry.h"
+#include "quiz/question_bank.h"
+#include "screens/frm_capitals.h"
+#include "screens/register_screens.h"
+#include "sound/play_cue.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "key_handover.h"
+#include "app/key_handover.h"
 
 #include <QApplication>
 #include <QEvent>

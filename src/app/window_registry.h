@@ -1,6 +1,6 @@
 #pragma once
 
-#include "key_handover.h"
+#include "app/key_handover.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "pick_question.h"
+#include "quiz/pick_question.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "question_bank.h"
+#include "quiz/question_bank.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "rule_of_play.h"
+#include "quiz/rule_of_play.h"
 
-#include "overloaded.h"
+#include "quiz/overloaded.h"
 
 #include <cstdio>
 
@@ -54,6 +54,17 @@ std::string Describe(const Effects& effects) {
     return text + "]";
 }
 
+std::string Describe(GameState state) {
+    static constexpr const char* kNames[] = {"NoGame", "Asking", "Answered", "Finished"};
+    return kNames[static_cast<int>(state)];
+}
+
+std::string Describe(const Standing& standing) {
+    return Describe(standing.state) + ", imgBus at (" +
+           Number(standing.sleighLeft) + ", " + Number(standing.sleighTop) +
+           "), AnsState = " + std::to_string(standing.ansState);
+}
+
 Effects RuleOfPlay::Handle(const Input& input) {
     return std::visit(Overloaded{
                           [this](const GameStart&) { return OnStart(); },
@@ -64,46 +75,47 @@ Effects RuleOfPlay::Handle(const Input& input) {
 }
 
 Effects RuleOfPlay::OnStart() {
-    if (state_ != GameState::NoGame) return {};
-    state_ = GameState::Asking;
+    if (now_.state != GameState::NoGame) return {};
+    now_.state = GameState::Asking;
     return {SetWindowTop{0}, SetWindowLeft{0}, RequestNewQuestion{}};
 }
 
 Effects RuleOfPlay::OnAnswer(const Answer& answer) {
-    if (state_ != GameState::Asking || answer.index < 0 || answer.index >= QuestionBank::AnswerCount)
+    if (now_.state != GameState::Asking || answer.index < 0 ||
+        answer.index >= QuestionBank::AnswerCount)
         return {};
     const int correct = QuestionBank::RightColumn(answer.asked);
 
     Effects effects{SetNextVisible{true}};
     for (std::int16_t k = 0; k < QuestionBank::AnswerCount; ++k)
         effects.push_back(SetPanelEnabled{k, false});
-    ansState_ = answer.index == correct ? kRight : kWrong;
-    effects.push_back(SetAnsState{ansState_});
+    now_.ansState = answer.index == correct ? kRight : kWrong;
+    effects.push_back(SetAnsState{now_.ansState});
     effects.push_back(SetPanelColour{static_cast<std::int16_t>(correct), Colour::Purple});
 
     // CheckProgress: bells first, then the sleigh, then Next, then the finish test.
-    if (ansState_ == kRight && answer.soundsOn) effects.push_back(RequestBells{});
-    if (ansState_ == kRight) {
-        left_ += kStepRight;
-        effects.push_back(SetSleighLeft{left_});
-        top_ += kStepDown;
-        effects.push_back(SetSleighTop{top_});
+    if (now_.ansState == kRight && answer.soundsOn) effects.push_back(RequestBells{});
+    if (now_.ansState == kRight) {
+        now_.sleighLeft += kStepRight;
+        effects.push_back(SetSleighLeft{now_.sleighLeft});
+        now_.sleighTop += kStepDown;
+        effects.push_back(SetSleighTop{now_.sleighTop});
     }
     effects.push_back(SetNextEnabled{true});
-    if (left_ > kFinishLine) {
-        state_ = GameState::Finished;
+    if (now_.sleighLeft > kFinishLine) {
+        now_.state = GameState::Finished;
         effects.push_back(ShowVictoryCard{});
         effects.push_back(UnloadQuizScreen{});
     } else {
-        state_ = GameState::Answered;
+        now_.state = GameState::Answered;
     }
     return effects;
 }
 
 Effects RuleOfPlay::OnNext() {
-    if (state_ != GameState::Answered) return {};
-    state_ = GameState::Asking;
-    ansState_ = kAfterNext;
+    if (now_.state != GameState::Answered) return {};
+    now_.state = GameState::Asking;
+    now_.ansState = kAfterNext;
     Effects effects{SetNextEnabled{false}, SetAnsState{kAfterNext}};
     for (std::int16_t k = 0; k < QuestionBank::AnswerCount; ++k) {
         effects.push_back(SetPanelEnabled{k, true});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "question_bank.h"
+#include "quiz/question_bank.h"
 
 #include <cstdint>
 #include <string>
@@ -77,6 +77,19 @@ inline constexpr float kFinishLine = 5860;  // won when Left is greater, not equ
 inline constexpr int kRightAnswersToWin =
     static_cast<int>((kFinishLine - kSleighStartLeft) / kStepRight) + 1;
 
+// Where one game stands: all that RuleOfPlay remembers between inputs.
+struct Standing {
+    GameState state = GameState::NoGame;
+    float sleighLeft = kSleighStartLeft;
+    float sleighTop = kSleighStartTop;
+    std::int16_t ansState = kWrong;
+
+    bool operator==(const Standing&) const = default;
+};
+
+std::string Describe(GameState state);
+std::string Describe(const Standing& standing);
+
 // One game, from the quiz screen's load to its unload. Handle() returns the effects of an
 // input in the order the screen must apply them. An input that cannot happen in the current
 // state (a second answer, Next before an answer, anything once finished) returns nothing and
@@ -85,22 +98,22 @@ class RuleOfPlay {
 public:
     Effects Handle(const Input& input);
 
-    GameState State() const { return state_; }
-    float SleighLeft() const { return left_; }
-    float SleighTop() const { return top_; }
-    std::int16_t AnsState() const { return ansState_; }
+    const Standing& Now() const { return now_; }
+    GameState State() const { return now_.state; }
+    float SleighLeft() const { return now_.sleighLeft; }
+    float SleighTop() const { return now_.sleighTop; }
+    std::int16_t AnsState() const { return now_.ansState; }
     // Right answers so far in this game: the sleigh's steps from its start.
-    int RightAnswers() const { return static_cast<int>((left_ - kSleighStartLeft) / kStepRight); }
+    int RightAnswers() const {
+        return static_cast<int>((now_.sleighLeft - kSleighStartLeft) / kStepRight);
+    }
 
 private:
     Effects OnStart();
     Effects OnAnswer(const Answer& answer);
     Effects OnNext();
 
-    GameState state_ = GameState::NoGame;
-    float left_ = kSleighStartLeft;
-    float top_ = kSleighStartTop;
-    std::int16_t ansState_ = kWrong;
+    Standing now_;
 };
 
 }  // namespace quiz

@@ -1,7 +1,7 @@
-#include "accessibility.h"
+#include "screens/accessibility.h"
 
-#include "design.h"
-#include "frm_capitals.h"
+#include "screens/design.h"
+#include "screens/frm_capitals.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rule_of_play.h"
-#include "window_registry.h"
+#include "app/window_registry.h"
+#include "quiz/rule_of_play.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
-#include "form_window.h"
+#include "screens/form_window.h"
 
-#include "accessibility.h"
-#include "design.h"
+#include "screens/accessibility.h"
+#include "screens/design.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_registry.h"
+#include "app/window_registry.h"
 
 #include <QAction>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "frm_about.h"
+#include "screens/frm_about.h"
 
 namespace screens {
 namespace {

@@ -1,13 +1,17 @@
-#include "frm_capitals.h"
+#include "screens/frm_capitals.h"
 
-#include "accessibility.h"
-#include "design.h"
-#include "overloaded.h"
+#include "quiz/overloaded.h"
+#include "screens/accessibility.h"
+#include "screens/design.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace screens {
 namespace {
@@ -29,6 +33,40 @@ constexpr double kPanelLeft = 6600, kPanelWidth = 2175;
 constexpr int kCountryGap = 4;
 // Taller than any text the label holds: room for every line when laying it out.
 constexpr double kTallEnough = 10000;
+constexpr ControlColours kPanelColours{true, kAnswerTextColour,
+                                       static_cast<std::uint32_t>(quiz::Colour::Blue)};
+
+// The controls back to front, as Qt stacks siblings in the order they are made: the map is the
+// client itself, then the panels, the question, the sleigh, the country, and the buttons on top.
+// A rectangle without a width is the picture's size at its Left and Top; a font of no size is
+// the window's; a tab index of -1 is a control the Tab key passes by.
+constexpr ControlDesign kControls[] = {
+    // name, index, kind, text or picture, twips rectangle, font, colours, tab index, visible, enabled
+    {"lblAns", 0, ControlKind::AnswerPanel, "", {kPanelLeft, 360, kPanelWidth, 375}, {12, true},
+     kPanelColours, -1, true, true},
+    {"lblAns", 1, ControlKind::AnswerPanel, "", {kPanelLeft, 960, kPanelWidth, 375}, {12, true},
+     kPanelColours, -1, true, true},
+    {"lblAns", 2, ControlKind::AnswerPanel, "", {kPanelLeft, 1560, kPanelWidth, 375}, {12, true},
+     kPanelColours, -1, true, true},
+    {"lblAns", 3, ControlKind::AnswerPanel, "", {kPanelLeft, 2160, kPanelWidth, 375}, {12, true},
+     kPanelColours, -1, true, true},
+    // Its size is the one its text was fitted to at design time; the text never changes.
+    {"lblQuestion", -1, ControlKind::Label, "What is the capital of ", {240, 240, 3735, 435}, {},
+     {true, kQuestionColour, 0}, -1, true, true},
+    {"imgBus", -1, ControlKind::Picture, ":/artwork/sleigh.gif",
+     {quiz::kSleighStartLeft, quiz::kSleighStartTop, 0, 0}, {}, {}, -1, true, true},
+    {"lblQues", -1, ControlKind::WrappingLabel, "", {kCountryLeft, kCountryTop, kCountryWidth, 555},
+     {24, true}, {true, kCountryColour, 0}, -1, true, true},
+    {"cmdHome", -1, ControlKind::Button, "Home", {360, 5520, 975, 375}, {9.75, false}, {}, 1, true,
+     true},
+    {"cmdNext", -1, ControlKind::Button, "Next", {7320, 3000, 1215, 495}, {15.75, true}, {}, 0,
+     false, false},
+};
+
+template <typename Control>
+Control* Child(QWidget* client, const char* name) {
+    return client->findChild<Control*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
 
 void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
     QPalette colours = widget->palette();
@@ -40,6 +78,11 @@ void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
 }
 
 }  // namespace
+
+QString ControlName(const ControlDesign& design) {
+    const QString name = QString::fromLatin1(design.name);
+    return design.index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(design.index);
+}
 
 void AnswerPanel::mousePressEvent(QMouseEvent* event) {
     event->accept();  // so the release comes back here
@@ -70,61 +113,75 @@ frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services
 
 void frmCapitals::BuildControls() {
     QWidget* client = Client();
-
-    // Created back to front: the map is the client itself, then the panels, the question,
-    // the sleigh, the country, and the buttons on top.
-    for (std::int16_t k = 0; k < 4; ++k) {
-        auto* panel = new AnswerPanel(client);
-        panel->setObjectName(QStringLiteral("lblAns(%1)").arg(k));
-        panel->setGeometry(TwipsRect(kPanelLeft, 360 + 600 * k, kPanelWidth, 375));
-        panel->setFont(ArialFont(12, true));
-        panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        panel->setContentsMargins(3, 0, 1, 0);
-        panel->setAutoFillBackground(true);
-        SetColours(panel, kAnswerTextColour, static_cast<std::uint32_t>(quiz::Colour::Blue));
-        connect(panel, &AnswerPanel::clicked, this, [this, k] { lblAns_Click(k); });
-        lblAns_[static_cast<std::size_t>(k)] = panel;
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const ControlDesign& design : kControls) {
+        QWidget* control = nullptr;
+        const QString text = QString::fromUtf8(design.text);
+        switch (design.kind) {
+        case ControlKind::AnswerPanel: {
+            auto* panel = new AnswerPanel(client);
+            panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            panel->setContentsMargins(3, 0, 1, 0);
+            panel->setAutoFillBackground(true);
+            const auto k = static_cast<std::int16_t>(design.index);
+            connect(panel, &AnswerPanel::clicked, this, [this, k] { lblAns_Click(k); });
+            lblAns_[static_cast<std::size_t>(k)] = panel;
+            control = panel;
+            break;
+        }
+        case ControlKind::Label:
+            control = new QLabel(text, client);
+            break;
+        case ControlKind::WrappingLabel: {
+            auto* label = new QLabel(text, client);
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            label->setWordWrap(true);
+            control = label;
+            break;
+        }
+        case ControlKind::Picture: {
+            auto* picture = new QLabel(client);
+            picture->setPixmap(Picture(text));
+            control = picture;
+            break;
+        }
+        case ControlKind::Button: {
+            auto* button = new QPushButton(text, client);
+            button->setAutoDefault(true);  // Enter presses the focused button as Space does
+            control = button;
+            break;
+        }
+        }
+        control->setObjectName(ControlName(design));
+        const TwipsRectangle& r = design.rectangle;
+        if (r.width > 0) {
+            control->setGeometry(TwipsRect(r.left, r.top, r.width, r.height));
+        } else {  // as large as its picture
+            control->move(Px(r.left), Px(r.top));
+            control->adjustSize();
+        }
+        if (design.font.points > 0) control->setFont(ArialFont(design.font.points, design.font.bold));
+        if (design.colours.coloured) SetColours(control, design.colours.text, design.colours.back);
+        if (!design.visible) control->setVisible(false);
+        if (!design.enabled) control->setEnabled(false);
+        if (design.tabIndex >= 0) tabOrder.emplace_back(design.tabIndex, control);
     }
 
-    lblQuestion_ = new QLabel(QStringLiteral("What is the capital of "), client);
-    lblQuestion_->setObjectName(QStringLiteral("lblQuestion"));
-    // Its size is the one its text was fitted to at design time; the text never changes.
-    lblQuestion_->setGeometry(TwipsRect(240, 240, 3735, 435));
-    SetColours(lblQuestion_, kQuestionColour, 0);
-
-    imgBus_ = new QLabel(client);
-    imgBus_->setObjectName(QStringLiteral("imgBus"));
-    imgBus_->setPixmap(Picture(QStringLiteral(":/artwork/sleigh.gif")));
-    imgBus_->move(Px(quiz::kSleighStartLeft), Px(quiz::kSleighStartTop));
-    imgBus_->adjustSize();
-
-    lblQues_ = new QLabel(client);
-    lblQues_->setObjectName(QStringLiteral("lblQues"));
-    lblQues_->setFont(ArialFont(24, true));
-    lblQues_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lblQues_->setWordWrap(true);
-    SetColours(lblQues_, kCountryColour, 0);
-    lblQues_->setGeometry(TwipsRect(kCountryLeft, kCountryTop, kCountryWidth, 555));
-
-    cmdHome_ = new QPushButton(QStringLiteral("Home"), client);
-    cmdHome_->setObjectName(QStringLiteral("cmdHome"));
-    cmdHome_->setGeometry(TwipsRect(360, 5520, 975, 375));
-    cmdHome_->setFont(ArialFont(9.75, false));
+    lblQuestion_ = Child<QLabel>(client, "lblQuestion");
+    imgBus_ = Child<QLabel>(client, "imgBus");
+    lblQues_ = Child<QLabel>(client, "lblQues");
+    cmdHome_ = Child<QPushButton>(client, "cmdHome");
+    cmdNext_ = Child<QPushButton>(client, "cmdNext");
     connect(cmdHome_, &QPushButton::clicked, this, &frmCapitals::cmdHome_Click);
-
-    cmdNext_ = new QPushButton(QStringLiteral("Next"), client);
-    cmdNext_->setObjectName(QStringLiteral("cmdNext"));
-    cmdNext_->setGeometry(TwipsRect(7320, 3000, 1215, 495));
-    cmdNext_->setFont(ArialFont(15.75, true));
-    cmdNext_->setVisible(false);
-    cmdNext_->setEnabled(false);
     connect(cmdNext_, &QPushButton::clicked, this, &frmCapitals::cmdNext_Click);
 
-    // Enter presses the focused button as Space does.
-    for (QPushButton* button : {cmdNext_, cmdHome_}) button->setAutoDefault(true);
-    setTabOrder(cmdNext_, cmdHome_);
+    std::sort(tabOrder.begin(), tabOrder.end());
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     cmdHome_->setFocus();
 }
+
+std::span<const ControlDesign> frmCapitals::Controls() { return kControls; }
 
 void frmCapitals::BuildMenus() {
     QMenu* mnuFile = AddMenu("File", "mnuFile");

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "form_window.h"
-#include "rule_of_play.h"
-#include "services.h"
+#include "quiz/rule_of_play.h"
+#include "screens/form_window.h"
+#include "screens/register_screens.h"
 
 #include <QLabel>
 
 #include <array>
+#include <span>
 
 class QAction;
 class QPushButton;
@@ -28,6 +29,39 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+enum class ControlKind { AnswerPanel, Label, WrappingLabel, Picture, Button };
+
+struct TwipsRectangle {
+    double left, top, width, height;
+};
+
+struct ControlFont {
+    double points = 0;  // none: the window's font
+    bool bold = false;
+};
+
+struct ControlColours {
+    bool coloured = false;  // none: the desktop's
+    std::uint32_t text = 0, back = 0;
+};
+
+// One control of the quiz screen as designed.
+struct ControlDesign {
+    const char* name;
+    int index;  // in its control array, or -1
+    ControlKind kind;
+    const char* text;  // its caption, or a Picture's resource
+    TwipsRectangle rectangle;
+    ControlFont font;
+    ControlColours colours;
+    int tabIndex;  // -1: takes no keyboard focus
+    bool visible;
+    bool enabled;
+};
+
+// Its object name: lblAns(2) for the third of the lblAns array.
+QString ControlName(const ControlDesign& design);
+
 // The quiz screen: one game lives exactly as long as one instance of this window.
 class frmCapitals : public FormWindow {
 public:
@@ -35,6 +69,8 @@ public:
 
     std::int16_t QuesNum() const { return QuesNum_; }
     const quiz::RuleOfPlay& Game() const { return game_; }
+    // The controls as designed, back to front.
+    static std::span<const ControlDesign> Controls();
 
 private:
     void BuildControls();

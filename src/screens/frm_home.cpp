@@ -1,4 +1,4 @@
-#include "frm_home.h"
+#include "screens/frm_home.h"
 
 #include <QApplication>
 #include <QKeyEvent>

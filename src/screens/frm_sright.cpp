@@ -1,6 +1,6 @@
-#include "frm_sright.h"
+#include "screens/frm_sright.h"
 
-#include "design.h"
+#include "screens/design.h"
 
 #include <QTimer>
 #include <QToolButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form_window.h"
+#include "screens/form_window.h"
 
 class QTimer;
 

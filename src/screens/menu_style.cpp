@@ -1,4 +1,4 @@
-#include "menu_style.h"
+#include "screens/menu_style.h"
 
 namespace screens {
 

@@ -1,7 +1,7 @@
-#include "cue_player.h"
+#include "sound/cue_player.h"
 
-#include "cue_source.h"
-#include "pulse_output.h"
+#include "sound/cue_source.h"
+#include "sound/pulse_output.h"
 
 #include <chrono>
 #include <condition_variable>

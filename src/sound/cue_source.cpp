@@ -1,4 +1,4 @@
-#include "cue_source.h"
+#include "sound/cue_source.h"
 
 #include <QDir>
 #include <QFile>

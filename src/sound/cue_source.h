@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wav_check.h"
+#include "sound/wav_check.h"
 
 #include <QByteArray>
 #include <QString>

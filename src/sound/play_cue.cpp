@@ -1,6 +1,6 @@
-#include "play_cue.h"
+#include "sound/play_cue.h"
 
-#include "cue_player.h"
+#include "sound/cue_player.h"
 
 #include <QCoreApplication>
 

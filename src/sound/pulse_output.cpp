@@ -1,4 +1,4 @@
-#include "pulse_output.h"
+#include "sound/pulse_output.h"
 
 #include <pulse/context.h>
 #include <pulse/mainloop.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cue_source.h"
+#include "sound/cue_source.h"
 
 #include <QByteArray>
 #include <QString>

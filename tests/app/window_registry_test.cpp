@@ -1,5 +1,5 @@
 // Input that reaches a window after it was unloaded, and a loaded window shown again.
-#include "window_registry.h"
+#include "app/window_registry.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 // The pictures built into the program: sizes and formats the windows rely on, and the
 // sleigh's transparency over the map.
 
-#include "services.h"
-#include "window_registry.h"
+#include "app/window_registry.h"
+#include "screens/register_screens.h"
 
 #include <QFile>
 #include <QImage>

@@ -284,21 +284,7 @@ private slots:
     void thousandGames();
 };
 
-namespace {
-
-QtMessageHandler testlibHandler = nullptr;
-
-// The offscreen platform cannot raise windows, grab the keyboard for a menu or pass size hints
-// on; that says nothing about the program, so those warnings are dropped.
-void DropOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
-    testlibHandler(type, context, message);
-}
-
-}  // namespace
-
 void MonkeyTest::initTestCase() {
-    testlibHandler = qInstallMessageHandler(DropOffscreenNotices);
     StartCensus();  // before the first window
 }
 

@@ -1,11 +1,7 @@
 #include "program.h"
 
-#include "frm_about.h"
-#include "frm_capitals.h"
-#include "frm_home.h"
-#include "frm_sright.h"
-#include "question_bank.h"
-#include "services.h"
+#include "quiz/question_bank.h"
+#include "screens/frm_capitals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +30,7 @@ using app::WindowId;
 
 constexpr std::array<WindowId, 4> kIds{WindowId::frmHome, WindowId::frmCapitals,
                                        WindowId::frmSRight, WindowId::frmAbout};
-constexpr std::array<char, 4> kLetters{'T', 'Q', 'V', 'A'};
+constexpr const std::array<char, 4>& kLetters = test_support::kWindowLetters;
 
 const QString kBells = QStringLiteral("sound\\sbells.wav");
 const QColor kBlue(0, 0, 255);
@@ -42,20 +38,7 @@ const QColor kPurple(192, 0, 192);
 
 QString Letter(Win w) { return QString(QLatin1Char(kLetters[w])); }
 
-int ClassOf(QWidget* widget) {
-    if (dynamic_cast<screens::frmHome*>(widget)) return T;
-    if (dynamic_cast<screens::frmCapitals*>(widget)) return Q;
-    if (dynamic_cast<screens::frmSRight*>(widget)) return V;
-    if (dynamic_cast<screens::frmAbout*>(widget)) return A;
-    return -1;
-}
-
-QString Join(const std::array<int, 4>& counts) {
-    QStringList parts;
-    for (Win w : kWins)
-        for (int n = 0; n < counts[w]; ++n) parts << Letter(w);
-    return parts.join(u'+');
-}
+using test_support::Notation;
 
 // Where the rules put the sleigh after r right answers, in pixels of the client area.
 QPoint SleighAfter(int right) {
@@ -163,7 +146,7 @@ void Model::Apply(const Meaning& meaning) {
 QString Model::Loaded() const {
     std::array<int, 4> counts{};
     for (Win w : kWins) counts[w] = loaded[w] ? 1 : 0;
-    return Join(counts);
+    return Notation(counts);
 }
 
 const char* EventName(Event event) {
@@ -181,13 +164,6 @@ QString Tally::Describe() const {
                           "%7 victory timers fired by themselves; by event: %8")
         .arg(steps).arg(runs).arg(games).arg(answers).arg(rightAnswers).arg(wins)
         .arg(realTimerFirings).arg(events.join(QStringLiteral(", ")));
-}
-
-void Settle() {
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 void StartCensus() {
@@ -235,32 +211,28 @@ Program::Program() {
 }
 
 Program::~Program() {
-    Settle();
-    registry_.reset();
+    program_.reset();
     Settle();
 }
 
 void Program::NewRun() {
-    Settle();
-    registry_ = std::make_unique<app::WindowRegistry>();
-    endedSignals_ = 0;
+    program_.reset();
     cues_ = 0;
     model_ = Model{};
     ++tally_.runs;
-    screens::RegisterScreens(*registry_, {[this] { return Uniform(); },
-                                          [this](const QString& path) {
-                                              ++cues_;
-                                              if (path != kBells) wrongCues_ << path;
-                                          },
-                                          [](const QString&) {}});
-    QObject::connect(registry_.get(), &app::WindowRegistry::Ended, [this] { ++endedSignals_; });
-    registry_->Show(WindowId::frmHome);
-    Settle();
+    program_ = std::make_unique<test_support::ProgramUnderTest>(
+        [this] { return Uniform(); },
+        [this](const QString& path) {
+            ++cues_;
+            if (path != kBells) wrongCues_ << path;
+        });
 }
+
+app::WindowRegistry& Program::Registry() const { return program_->Registry(); }
 
 double Program::Uniform() { return std::ldexp(static_cast<double>(draws_() >> 11), -53); }
 
-QWidget* Program::Window(Win w) const { return registry_->Window(kIds[w]); }
+QWidget* Program::Window(Win w) const { return Registry().Window(kIds[w]); }
 
 int Program::RightPanel() const {
     auto* quiz = static_cast<screens::frmCapitals*>(Window(Q));
@@ -393,8 +365,8 @@ QString Program::Do(const Input& input) {
 
     // The card's own timer fires once the card has stood its 2.5 seconds; a slow step may
     // see that happen.
-    const bool timerFired = before.loaded[V] && !registry_->IsLoaded(WindowId::frmSRight) &&
-                            registry_->IsLoaded(WindowId::frmHome) &&
+    const bool timerFired = before.loaded[V] && !Registry().IsLoaded(WindowId::frmSRight) &&
+                            Registry().IsLoaded(WindowId::frmHome) &&
                             clock_.elapsed() - victoryStepStarted_ >= 2500;
     const auto outcome = [&](const Meaning& meaning) {
         Model expected = before;
@@ -443,7 +415,7 @@ QString Program::Check(const Model& m) const {
     // the windows the rules say are loaded.
     std::array<int, 4> alive{};
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const int c = ClassOf(widget);
+        const int c = test_support::KindOf(widget);
         if (c < 0) continue;
         ++alive[c];
         if (!widget->isVisible()) problems << QStringLiteral("a hidden %1 is still alive").arg(kLetters[c]);
@@ -451,19 +423,19 @@ QString Program::Check(const Model& m) const {
     for (Win w : kWins)
         if (alive[w] > 1) problems << QStringLiteral("%1 windows of kind %2 alive").arg(alive[w]).arg(kLetters[w]);
     if (alive[T] + alive[Q] + alive[V] > 1)
-        problems << QStringLiteral("T, Q and V stand together: %1").arg(Join(alive));
-    if (Join(alive) != m.Loaded())
-        problems << QStringLiteral("windows alive: \"%1\", the rules say \"%2\"").arg(Join(alive), m.Loaded());
+        problems << QStringLiteral("T, Q and V stand together: %1").arg(Notation(alive));
+    if (Notation(alive) != m.Loaded())
+        problems << QStringLiteral("windows alive: \"%1\", the rules say \"%2\"").arg(Notation(alive), m.Loaded());
     std::array<int, 4> registered{};
-    for (Win w : kWins) registered[w] = registry_->IsLoaded(kIds[w]) ? 1 : 0;
-    if (Join(registered) != m.Loaded())
-        problems << QStringLiteral("the registry has \"%1\" loaded, the rules say \"%2\"").arg(Join(registered), m.Loaded());
+    for (Win w : kWins) registered[w] = Registry().IsLoaded(kIds[w]) ? 1 : 0;
+    if (Notation(registered) != m.Loaded())
+        problems << QStringLiteral("the registry has \"%1\" loaded, the rules say \"%2\"").arg(Notation(registered), m.Loaded());
 
-    if (registry_->HasEnded() != m.ended)
+    if (Registry().HasEnded() != m.ended)
         problems << (m.ended ? QStringLiteral("the program should have ended")
                              : QStringLiteral("the program ended where the rules go on"));
-    if (endedSignals_ != (m.ended ? 1 : 0))
-        problems << QStringLiteral("Ended was signalled %1 times").arg(endedSignals_);
+    if (program_->EndedSignals() != (m.ended ? 1 : 0))
+        problems << QStringLiteral("Ended was signalled %1 times").arg(program_->EndedSignals());
 
     if (cues_ != m.bells) problems << QStringLiteral("the bells rang %1 times, the rules say %2").arg(cues_).arg(m.bells);
     if (!wrongCues_.isEmpty()) problems << QStringLiteral("bells from %1").arg(wrongCues_.join(u' '));

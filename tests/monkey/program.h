@@ -3,7 +3,8 @@
 // The program as main() builds it, driven by inputs a child could give, with what the state
 // table says must follow each input, and the checks that what happened is that.
 
-#include "window_registry.h"
+#include "app/window_registry.h"
+#include "support/program_under_test.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -114,11 +115,11 @@ public:
 private:
     void NewRun();
     double Uniform();
+    app::WindowRegistry& Registry() const;
     QString Check(const Model& m) const;
     Meaning MeaningOfClick(Win w, QPoint at, Qt::MouseButton button) const;
 
-    std::unique_ptr<app::WindowRegistry> registry_;
-    int endedSignals_ = 0;
+    std::unique_ptr<test_support::ProgramUnderTest> program_;
     int cues_ = 0;
     QStringList wrongCues_;
     std::mt19937_64 draws_;
@@ -128,8 +129,7 @@ private:
     qint64 victoryStepStarted_ = 0;  // on clock_: no later than the card's timer started
 };
 
-// Lets queued work run: the last-window check and the deferred deletes of unloaded windows.
-void Settle();
+using test_support::Settle;
 
 // Live QObjects of the main thread by class, counted through Qt's hooks for debugging tools
 // from StartCensus() on.

@@ -1,7 +1,7 @@
 // The question draw: u -> row with chosen values, the guard against a source that leaves
 // [0, 1), and the production source over many picks.
 #include "child_death.h"
-#include "pick_question.h"
+#include "quiz/pick_question.h"
 
 #include <QTest>
 

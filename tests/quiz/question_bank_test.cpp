@@ -1,8 +1,8 @@
 // The question bank: every text and right column against our own transcription of the
 // tables (question_bank.tsv), the invariants of the whole bank, and the checked reads.
 #include "child_death.h"
-#include "question_bank.h"
-#include "rule_of_play.h"
+#include "quiz/question_bank.h"
+#include "quiz/rule_of_play.h"
 
 #include <QFile>
 #include <QRegularExpression>

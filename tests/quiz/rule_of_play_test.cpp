@@ -1,7 +1,7 @@
 // The rule of play: state x input -> the whole ordered list of effects, the band rule as the
 // answer check sees it, and the inputs that must change nothing.
-#include "question_bank.h"
-#include "rule_of_play.h"
+#include "quiz/question_bank.h"
+#include "quiz/rule_of_play.h"
 
 #include <QTest>
 
@@ -23,9 +23,12 @@ char* toString(const quiz::Effects& effects) {
     return qstrdup(quiz::Describe(effects).c_str());
 }
 template <>
+char* toString(const quiz::Standing& standing) {
+    return qstrdup(quiz::Describe(standing).c_str());
+}
+template <>
 char* toString(const quiz::GameState& state) {
-    static constexpr const char* kNames[] = {"NoGame", "Asking", "Answered", "Finished"};
-    return qstrdup(kNames[static_cast<int>(state)]);
+    return qstrdup(quiz::Describe(state).c_str());
 }
 }  // namespace QTest
 
@@ -258,15 +261,10 @@ void RuleOfPlayTest::inputThatCannotHappenChangesNothing() {
     QFETCH(History, history);
     QFETCH(Input, input);
     RuleOfPlay game = Played(history);
-    const GameState state = game.State();
-    const float left = game.SleighLeft(), top = game.SleighTop();
-    const std::int16_t ansState = game.AnsState();
+    const Standing before = game.Now();
 
     QCOMPARE(game.Handle(input), Effects{});
-    QCOMPARE(game.State(), state);
-    QCOMPARE(game.SleighLeft(), left);
-    QCOMPARE(game.SleighTop(), top);
-    QCOMPARE(game.AnsState(), ansState);
+    QCOMPARE(game.Now(), before);
 }
 
 // What a screen reader hears as the sleigh's progress: wrong answers add nothing, and the

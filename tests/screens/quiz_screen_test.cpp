@@ -3,7 +3,8 @@
 // for every country, the stacking of the controls, and the Sounds menu.
 #include "screens_fixture.h"
 
-#include "question_bank.h"
+#include "quiz/question_bank.h"
+#include "screens/frm_capitals.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -453,6 +454,12 @@ void QuizScreenTest::stacking() {
     QVERIFY2(at("imgBus") < at("lblQues"), seen.constData());
     QVERIFY2(at("lblQues") < at("cmdHome") && at("lblQues") < at("cmdNext"), seen.constData());
     QCOMPARE(order.size(), 9);  // four panels, two labels, the sleigh, two buttons
+
+    // The design table is written in that order.
+    QStringList designed;
+    for (const ::screens::ControlDesign& control : ::screens::frmCapitals::Controls())
+        designed << ::screens::ControlName(control);
+    QCOMPARE(order, designed);
 }
 
 void QuizScreenTest::sounds_data() {

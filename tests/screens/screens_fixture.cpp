@@ -1,46 +1,16 @@
 #include "screens_fixture.h"
 
-#include "frm_about.h"
-#include "frm_capitals.h"
-#include "frm_home.h"
-#include "frm_sright.h"
-#include "services.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 
 namespace screens_test {
-namespace {
 
-QtMessageHandler testlibHandler = nullptr;
+Screens::Screens()
+    : program_([this] { return Uniform(); }, [this](const QString& path) { RecordCue(path); }) {}
 
-// The offscreen platform cannot raise windows or pass size hints on; that says nothing
-// about the program, so those two warnings are dropped and the rest reach the test log.
-void DropOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    testlibHandler(type, context, message);
-}
-
-}  // namespace
-
-Screens::Screens() {
-    if (!testlibHandler) testlibHandler = qInstallMessageHandler(DropOffscreenNotices);
-    QApplication::setQuitOnLastWindowClosed(false);  // as main() does: the registry decides
-    screens::RegisterScreens(registry_, {[this] { return Uniform(); },
-                                         [this](const QString& path) { RecordCue(path); },
-                                         [](const QString&) {}});
-    ended_ = std::make_unique<QSignalSpy>(&registry_, &app::WindowRegistry::Ended);
-    registry_.Show(WindowId::frmHome);
-    Settle();
-}
-
-Screens::~Screens() {
-    // Windows unloaded by the last step still wait for their deferred delete.
-    Settle();
-}
+Screens::~Screens() = default;
 
 double Screens::Uniform() {
     int row = 0;
@@ -52,14 +22,14 @@ double Screens::Uniform() {
 }
 
 void Screens::RecordCue(const QString& path) {
-    const QWidget* quiz = registry_.Window(WindowId::frmCapitals);
+    const QWidget* quiz = Registry().Window(WindowId::frmCapitals);
     const QWidget* sleigh = quiz ? quiz->findChild<QWidget*>(QStringLiteral("imgBus")) : nullptr;
     cues_.push_back({path, sleigh ? sleigh->pos() : QPoint(-1, -1),
-                     registry_.IsLoaded(WindowId::frmSRight)});
+                     Registry().IsLoaded(WindowId::frmSRight)});
 }
 
 QWidget* Screens::Window(WindowId id) const {
-    QWidget* window = registry_.Window(id);
+    QWidget* window = Registry().Window(id);
     if (!window) qFatal("window %d is not loaded", static_cast<int>(id));
     return window;
 }
@@ -86,7 +56,7 @@ QLabel* Screens::Panel(int k) const {
 // Input aimed at a window or control that is not there fails the test but lets the run go
 // on, so one broken transition does not hide the results of the rows after it.
 QWidget* Screens::Target(WindowId id, const char* control) const {
-    QWidget* window = registry_.Window(id);
+    QWidget* window = Registry().Window(id);
     QWidget* target = window && control ? window->findChild<QWidget*>(QString::fromLatin1(control)) : window;
     if (!target) {
         const QByteArray what = QStringLiteral("no %1 on window %2 to send input to")
@@ -131,12 +101,7 @@ void Screens::FireVictoryTimer() {
         QTest::qFail("the victory card's Timer1 did not fire", __FILE__, __LINE__);
 }
 
-void Screens::Settle() {
-    for (int pass = 0; pass < 3; ++pass) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+void Screens::Settle() { test_support::Settle(); }
 
 void Screens::StartGame() {
     Key(WindowId::frmHome, Qt::Key_Return, QStringLiteral("\r"));
@@ -147,7 +112,7 @@ void Screens::WinGame() {
     rows_.clear();  // every question is row 0, answered by panel 0
     for (int right = 0; right < 24; ++right) {
         Click(WindowId::frmCapitals, "lblAns(0)");
-        if (!registry_.IsLoaded(WindowId::frmCapitals)) break;
+        if (!Registry().IsLoaded(WindowId::frmCapitals)) break;
         Click(WindowId::frmCapitals, "cmdNext");
     }
     Settle();
@@ -168,35 +133,20 @@ void Screens::Reach(const QString& state) {
     if (state.startsWith(u'V')) WinGame();
 }
 
-namespace {
-
-QString Join(const std::array<int, 4>& counts) {
-    static const char* const kLetters[] = {"T", "Q", "V", "A"};
-    QStringList parts;
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        for (int n = 0; n < counts[i]; ++n) parts << QString::fromLatin1(kLetters[i]);
-    return parts.join(u'+');
-}
-
-}  // namespace
-
 QString Screens::Loaded() const {
     std::array<int, 4> counts{};
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible()) continue;
-        if (dynamic_cast<screens::frmHome*>(widget)) ++counts[0];
-        if (dynamic_cast<screens::frmCapitals*>(widget)) ++counts[1];
-        if (dynamic_cast<screens::frmSRight*>(widget)) ++counts[2];
-        if (dynamic_cast<screens::frmAbout*>(widget)) ++counts[3];
+        const int kind = test_support::KindOf(widget);
+        if (widget->isVisible() && kind >= 0) ++counts[static_cast<std::size_t>(kind)];
     }
-    return Join(counts);
+    return test_support::Notation(counts);
 }
 
 QString Screens::RegistryLoaded() const {
     std::array<int, 4> counts{};
     for (WindowId id : app::kAllWindows)
-        counts[static_cast<std::size_t>(id)] = registry_.IsLoaded(id) ? 1 : 0;
-    return Join(counts);
+        counts[static_cast<std::size_t>(id)] = Registry().IsLoaded(id) ? 1 : 0;
+    return test_support::Notation(counts);
 }
 
 QPoint Screens::SleighAt() const { return Control(WindowId::frmCapitals, "imgBus")->pos(); }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "window_registry.h"
+#include "app/window_registry.h"
+#include "support/program_under_test.h"
 
 #include <QAction>
 #include <QPoint>
-#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
@@ -69,8 +69,8 @@ public:
     // The same, as the registry sees it.
     QString RegistryLoaded() const;
 
-    bool Ended() const { return registry_.HasEnded(); }
-    int EndedSignals() const { return static_cast<int>(ended_->count()); }
+    bool Ended() const { return Registry().HasEnded(); }
+    int EndedSignals() const { return program_.EndedSignals(); }
     const std::vector<Cue>& Cues() const { return cues_; }
     QPoint SleighAt() const;
 
@@ -78,11 +78,12 @@ private:
     QWidget* Target(WindowId id, const char* control) const;
     double Uniform();
     void RecordCue(const QString& path);
+    const app::WindowRegistry& Registry() const { return program_.Registry(); }
 
-    app::WindowRegistry registry_;
-    std::unique_ptr<QSignalSpy> ended_;
+    // Before the program, whose title screen could already draw or ring.
     std::deque<int> rows_;
     std::vector<Cue> cues_;
+    test_support::ProgramUnderTest program_;
 };
 
 }  // namespace screens_test

@@ -13,11 +13,11 @@
 // "marked <ns>" once the window, painted again, shows the right panel purple. A key on the
 // title prints "key <ns>", and "quiz <ns>" once the quiz screen it opens has been painted.
 
-#include "frm_capitals.h"
-#include "play_cue.h"
-#include "question_bank.h"
-#include "services.h"
-#include "window_registry.h"
+#include "app/window_registry.h"
+#include "quiz/question_bank.h"
+#include "screens/frm_capitals.h"
+#include "screens/register_screens.h"
+#include "sound/play_cue.h"
 
 #include <QAction>
 #include <QApplication>

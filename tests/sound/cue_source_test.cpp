@@ -2,9 +2,9 @@
 // else the bells built into the program; and never more than one line about it on stderr.
 // Runs with no sound server, so nothing is heard and the no-output path is taken too.
 
-#include "cue_player.h"
-#include "cue_source.h"
-#include "wav_check.h"
+#include "sound/cue_player.h"
+#include "sound/cue_source.h"
+#include "sound/wav_check.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 // Prints "<cues played> <cues sounding> <cues started> <cues dropped> <resident KiB>" after
 // every tenth of the cues and once all have ended; exits 1 if cues still sound by then.
 
-#include "cue_player.h"
+#include "sound/cue_player.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pick_question.h"
-#include "window_registry.h"
+#include "app/window_registry.h"
+#include "quiz/pick_question.h"
 
 #include <QString>
 

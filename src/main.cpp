@@ -1,7 +1,7 @@
-#include "menu_style.h"
-#include "play_cue.h"
-#include "services.h"
-#include "window_registry.h"
+#include "app/window_registry.h"
+#include "screens/menu_style.h"
+#include "screens/register_screens.h"
+#include "sound/play_cue.h"
 
 #include <QApplication>
 #include <QIcon>

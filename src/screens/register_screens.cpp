@@ -1,9 +1,9 @@
-#include "services.h"
+#include "screens/register_screens.h"
 
-#include "frm_about.h"
-#include "frm_capitals.h"
-#include "frm_home.h"
-#include "frm_sright.h"
+#include "screens/frm_about.h"
+#include "screens/frm_capitals.h"
+#include "screens/frm_home.h"
+#include "screens/frm_sright.h"
 
 namespace screens {
 
