@@ -5,6 +5,7 @@
 #include "overloaded.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -20,6 +21,8 @@ constexpr std::uint32_t kQuestionColour = 0xFFFF;   // yellow
 constexpr std::uint32_t kAnswerTextColour = 0x00FF00;  // green
 
 const QString kBellsFile = QStringLiteral("sound\\sbells.wav");
+const QString kSleighPicture = QStringLiteral(":/artwork/sleigh.gif");
+const QString kQuestionText = QStringLiteral("What is the capital of ");
 
 // lblQues keeps this Top, centre and least width, and grows downward as its text wraps.
 constexpr double kCountryLeft = 3600, kCountryTop = 720, kCountryWidth = 1815;
@@ -58,6 +61,41 @@ void AnswerPanel::paintEvent(QPaintEvent* event) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void frmCapitals::PrepareFirstOpening() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+
+    Picture(QString::fromLatin1(kDesign.picture));
+    Picture(kSleighPicture);
+
+    // Each character once, in each font: the glyph caches are the font engines', shared by
+    // every raster paint, so one offscreen paint in the window's pixel format fills them.
+    QString countries, answers;
+    for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row) {
+        countries += QString::fromLatin1(quiz::QuestionBank::Country(row));
+        for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
+            answers += QString::fromLatin1(quiz::QuestionBank::Answer(row, k));
+    }
+    const auto each = [](const QString& text) {
+        QString once;
+        for (QChar c : text)
+            if (!once.contains(c)) once += c;
+        return once;
+    };
+    const std::pair<QFont, QString> texts[] = {
+        {ArialFont(24, true), each(countries)},    {ArialFont(12, true), each(answers)},
+        {ArialFont(18, true), kQuestionText},      {ArialFont(15.75, true), QStringLiteral("Next")},
+        {ArialFont(9.75, false), QStringLiteral("Home")},
+    };
+    QImage scratch(64, 64, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    for (const auto& [font, text] : texts) {
+        painter.setFont(font);
+        painter.drawText(0, 32, text);
+    }
+}
+
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
     : FormWindow(registry, kDesign), services_(services) {
     // The window's font is its controls' font; the menu bar keeps the desktop's.
@@ -86,7 +124,7 @@ void frmCapitals::BuildControls() {
         lblAns_[static_cast<std::size_t>(k)] = panel;
     }
 
-    lblQuestion_ = new QLabel(QStringLiteral("What is the capital of "), client);
+    lblQuestion_ = new QLabel(kQuestionText, client);
     lblQuestion_->setObjectName(QStringLiteral("lblQuestion"));
     // Its size is the one its text was fitted to at design time; the text never changes.
     lblQuestion_->setGeometry(TwipsRect(240, 240, 3735, 435));
@@ -94,7 +132,7 @@ void frmCapitals::BuildControls() {
 
     imgBus_ = new QLabel(client);
     imgBus_->setObjectName(QStringLiteral("imgBus"));
-    imgBus_->setPixmap(Picture(QStringLiteral(":/artwork/sleigh.gif")));
+    imgBus_->setPixmap(Picture(kSleighPicture));
     imgBus_->move(Px(quiz::kSleighStartLeft), Px(quiz::kSleighStartTop));
     imgBus_->adjustSize();
 

@@ -1,8 +1,11 @@
 #include "frm_home.h"
 
+#include "frm_capitals.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace screens {
 namespace {
@@ -20,6 +23,17 @@ frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kDesign) 
 
     FitClientArea();
     PlaceAtScreenTopLeft();
+    Client()->installEventFilter(this);
+}
+
+bool frmHome::eventFilter(QObject* watched, QEvent* event) {
+    // Once the title is painted, the quiz screen's first opening is prepared in the idle time
+    // before the key, so the next screen shows within a frame of it.
+    if (watched == Client() && event->type() == QEvent::Paint) {
+        Client()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &frmCapitals::PrepareFirstOpening);
+    }
+    return FormWindow::eventFilter(watched, event);
 }
 
 bool frmHome::TypesCharacter(const QKeyEvent& event) {
