@@ -21,7 +21,6 @@ constexpr std::uint32_t kQuestionColour = 0xFFFF;   // yellow
 constexpr std::uint32_t kAnswerTextColour = 0x00FF00;  // green
 
 const QString kBellsFile = QStringLiteral("sound\\sbells.wav");
-const QString kSleighPicture = QStringLiteral(":/artwork/sleigh.gif");
 const QString kQuestionText = QStringLiteral("What is the capital of ");
 
 // lblQues keeps this Top, centre and least width, and grows downward as its text wraps.
@@ -66,8 +65,8 @@ void frmCapitals::PrepareFirstOpening() {
     if (prepared) return;
     prepared = true;
 
+    // The map; the sleigh is small, and would bring the GIF plug-in in before it is needed.
     Picture(QString::fromLatin1(kDesign.picture));
-    Picture(kSleighPicture);
 
     // Each character once, in each font: the glyph caches are the font engines', shared by
     // every raster paint, so one offscreen paint in the window's pixel format fills them.
@@ -132,7 +131,7 @@ void frmCapitals::BuildControls() {
 
     imgBus_ = new QLabel(client);
     imgBus_->setObjectName(QStringLiteral("imgBus"));
-    imgBus_->setPixmap(Picture(kSleighPicture));
+    imgBus_->setPixmap(Picture(QStringLiteral(":/artwork/sleigh.gif")));
     imgBus_->move(Px(quiz::kSleighStartLeft), Px(quiz::kSleighStartTop));
     imgBus_->adjustSize();
 

@@ -34,7 +34,7 @@ public:
     frmCapitals(app::WindowRegistry& registry, const Services& services);
 
     // Does ahead, once per run, what the first opening would otherwise spend before its first
-    // paint: decoding the pictures, and loading the fonts and rasterising the glyphs of every
+    // paint: decoding the map, and loading the fonts and rasterising the glyphs of every
     // text the screen can show. Shows and plays nothing.
     static void PrepareFirstOpening();
 
