@@ -7,9 +7,8 @@ import statistics
 import subprocess
 import time
 
-TARGET_STARTUP_RATIO = 1.15
-TARGET_EXTRA_RSS_MIB = 8.0
-TARGET_IDLE_MS_PER_10S = 5.0
+TARGET_STARTUP_RATIO = 0.95
+TARGET_EXTRA_RSS_MIB = 3.0
 TARGET_FRAME_MS = 1000.0 / 60.0
 TARGET_BELLS_MS = 50.0
 
@@ -53,7 +52,7 @@ def verdict(ok):
     return "yes" if ok else "**NO**"
 
 
-def report(floor, game, handlers, bells, args, sound_note, load, state):
+def report(floor, bare, game, handlers, bells, args, sound_note, load, state):
     def col(runs, key):
         return [r[key] for r in runs if key in r]
 
@@ -61,6 +60,8 @@ def report(floor, game, handlers, bells, args, sound_note, load, state):
     add = lines.append
     add("Machine: " + machine() + "; load average %s at the start, %s at the end." % load)
     add("Game: " + state + ".")
+    add("Floor: the picture below a menu bar with File and Info, with the window icon; bare "
+        "floor: the picture alone.")
     add("Runs: %d full runs of each program (start-up, memory, idle %g s after settling %g s) "
         "and %d start-only rounds, alternated; no window manager; %s." % (
             args.runs, args.idle, args.settle, args.startups, sound_note))
@@ -76,6 +77,9 @@ def report(floor, game, handlers, bells, args, sound_note, load, state):
     add("| Start-up: exec to painted title, ms | %s | %s | %.2fx (pairs: median %.2f, IQR %.2f–%.2f) | ≤ %.2fx | %s |" % (
         cell_iqr(fs), cell_iqr(gs), ratio, pairs["median"], pairs["q1"], pairs["q3"],
         TARGET_STARTUP_RATIO, verdict(ratio <= TARGET_STARTUP_RATIO)))
+    bs = col(bare, "startup_ms")
+    add("| Start-up: exec to painted title, against the bare floor, ms | %s | %s | %.2fx | | |" % (
+        cell_iqr(bs), cell_iqr(gs), statistics.median(gs) / statistics.median(bs)))
     add("| Start-up: exec to window mapped, ms | %s | %s | %.2fx | | |" % (
         cell_iqr(col(floor, "map_ms")), cell_iqr(col(game, "map_ms")),
         statistics.median(col(game, "map_ms")) / statistics.median(col(floor, "map_ms"))))
@@ -84,6 +88,9 @@ def report(floor, game, handlers, bells, args, sound_note, load, state):
     extra = statistics.median(gr) - statistics.median(fr)
     add("| Resident after settling (VmRSS), MiB | %s | %s | +%.1f MiB | ≤ +%.0f MiB | %s |" % (
         cell(fr), cell(gr), extra, TARGET_EXTRA_RSS_MIB, verdict(extra <= TARGET_EXTRA_RSS_MIB)))
+    br = col(bare, "rss_mib")
+    add("| Resident after settling (VmRSS), against the bare floor, MiB | %s | %s | +%.1f MiB | | |" % (
+        cell(br), cell(gr), statistics.median(gr) - statistics.median(br)))
     fh, gh = col(floor, "hwm_mib"), col(game, "hwm_mib")
     add("| Peak resident (VmHWM), MiB | %s | %s | +%.1f MiB | | |" % (
         cell(fh), cell(gh), statistics.median(gh) - statistics.median(fh)))
@@ -93,13 +100,15 @@ def report(floor, game, handlers, bells, args, sound_note, load, state):
 
     fi, gi, qi = col(floor, "idle_ms"), col(game, "idle_ms"), col(game, "quiz_idle_ms")
     fe, ge, qe = col(floor, "idle_exact_ms"), col(game, "idle_exact_ms"), col(game, "quiz_idle_exact_ms")
-    add("| Idle CPU, title screen, ms per 10 s (utime+stime) | %s | %s | | < %.0f | %s |" % (
-        cell(fi), cell(gi), TARGET_IDLE_MS_PER_10S, verdict(max(gi) < TARGET_IDLE_MS_PER_10S)))
-    add("| Idle CPU, quiz screen, ms per 10 s (utime+stime) | | %s | | < %.0f | %s |" % (
-        cell(qi), TARGET_IDLE_MS_PER_10S, verdict(max(qi) < TARGET_IDLE_MS_PER_10S)))
+    add("| Idle CPU, title screen, ms per 10 s (utime+stime) | %s | %s | | 0 in every run | %s |" % (
+        cell(fi), cell(gi), verdict(max(gi) == 0)))
+    add("| Idle CPU, quiz screen, ms per 10 s (utime+stime) | | %s | | 0 in every run | %s |" % (
+        cell(qi), verdict(max(qi) == 0)))
     add("| Idle on-CPU time, title / quiz, ms per 10 s (schedstat) | %s | %s / %s | | | |" % (
         cell(fe, 2), cell(ge, 2), cell(qe, 2)))
-    add("| Key to painted quiz screen, ms | | %s | | | |" % cell_iqr(col(game, "quiz_ms")))
+    qk = col(game, "quiz_ms")
+    add("| Key to painted quiz screen, ms | | %s | | ≤ %.1f (median) | %s |" % (
+        cell_iqr(qk), TARGET_FRAME_MS, verdict(statistics.median(qk) <= TARGET_FRAME_MS)))
 
     def handler_row(label, action):
         h = handlers.get((action, "handler"))

@@ -5,6 +5,7 @@
 #include "screens/design.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -33,6 +34,8 @@ constexpr double kPanelLeft = 6600, kPanelWidth = 2175;
 constexpr int kCountryGap = 4;
 // Taller than any text the label holds: room for every line when laying it out.
 constexpr double kTallEnough = 10000;
+// The window's own font, which a control that sets none takes.
+constexpr ControlFont kWindowFont{18, true};
 constexpr ControlColours kPanelColours{true, kAnswerTextColour,
                                        static_cast<std::uint32_t>(quiz::Colour::Blue)};
 
@@ -101,10 +104,46 @@ void AnswerPanel::paintEvent(QPaintEvent* event) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void frmCapitals::PrepareFirstOpening() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+
+    // The map; the sleigh is small, and would bring the GIF plug-in in before it is needed.
+    Picture(QString::fromLatin1(kDesign.picture));
+
+    // Each character once, in each control's font: the glyph caches are the font engines',
+    // shared by every raster paint, so one offscreen paint in the window's pixel format fills
+    // them. The panels and the country label show the bank's texts; the others their own.
+    QString countries, answers;
+    for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row) {
+        countries += QString::fromLatin1(quiz::QuestionBank::Country(row));
+        for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
+            answers += QString::fromLatin1(quiz::QuestionBank::Answer(row, k));
+    }
+    const auto each = [](const QString& text) {
+        QString once;
+        for (QChar c : text)
+            if (!once.contains(c)) once += c;
+        return once;
+    };
+    QImage scratch(64, 64, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    for (const ControlDesign& design : kControls) {
+        if (design.kind == ControlKind::Picture) continue;
+        const ControlFont font = design.font.points > 0 ? design.font : kWindowFont;
+        painter.setFont(ArialFont(font.points, font.bold));
+        const QString text = design.kind == ControlKind::AnswerPanel     ? each(answers)
+                             : design.kind == ControlKind::WrappingLabel ? each(countries)
+                                                                         : QString::fromUtf8(design.text);
+        painter.drawText(0, 32, text);
+    }
+}
+
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
     : FormWindow(registry, kDesign), services_(services) {
     // The window's font is its controls' font; the menu bar keeps the desktop's.
-    Client()->setFont(ArialFont(18, true));
+    Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();
     BuildMenus();
     FitClientArea();

@@ -67,6 +67,11 @@ class frmCapitals : public FormWindow {
 public:
     frmCapitals(app::WindowRegistry& registry, const Services& services);
 
+    // Does ahead, once per run, what the first opening would otherwise spend before its first
+    // paint: decoding the map, and loading the fonts and rasterising the glyphs of every
+    // text the screen can show. Shows and plays nothing.
+    static void PrepareFirstOpening();
+
     std::int16_t QuesNum() const { return QuesNum_; }
     const quiz::RuleOfPlay& Game() const { return game_; }
     // The controls as designed, back to front.

@@ -1,14 +1,20 @@
 #include "screens/frm_home.h"
 
+#include "frm_capitals.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace screens {
 namespace {
 
 constexpr FormDesign kDesign{app::WindowId::frmHome, kGameCaption, 9480, 6510, 0x000000,
                              ":/artwork/title.jpg"};
+
+// Long after the event loop has waited once, long before any child's key.
+constexpr int kPrepareAfterPaintMs = 50;
 
 }  // namespace
 
@@ -20,6 +26,19 @@ frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kDesign) 
 
     FitClientArea();
     PlaceAtScreenTopLeft();
+    Client()->installEventFilter(this);
+}
+
+bool frmHome::eventFilter(QObject* watched, QEvent* event) {
+    // Once the title is painted, the quiz screen's first opening is prepared in the idle time
+    // before the key, so the next screen shows within a frame of it. Not at once: the title's
+    // pixels, and the window's mapping, reach the display only when the event loop next
+    // waits, which a zero timer would put off until the preparation is done.
+    if (watched == Client() && event->type() == QEvent::Paint) {
+        Client()->removeEventFilter(this);
+        QTimer::singleShot(kPrepareAfterPaintMs, this, &frmCapitals::PrepareFirstOpening);
+    }
+    return FormWindow::eventFilter(watched, event);
 }
 
 bool frmHome::TypesCharacter(const QKeyEvent& event) {
