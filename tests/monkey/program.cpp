@@ -297,7 +297,7 @@ Input Program::Key(Qt::Key key, const QString& text, Qt::KeyboardModifiers modif
         if (focus == QLatin1String("cmdNext") && model_.answered) meaning = {Event::Next};
     }
     const auto perform = [window = QPointer<QWindow>(target), key, text, modifiers] {
-        if (window) QTest::sendKeyEvent(QTest::Click, window, key, text, modifiers);
+        test_support::TypeKey(window, key, text, modifiers);
     };
     // After Alt alone the menu bar takes the keys: it opens menus on some, and passes the
     // rest on to the window.

@@ -76,7 +76,7 @@ void Screens::Key(WindowId id, Qt::Key key, const QString& text, Qt::KeyboardMod
     // Through the window system's entry point, so the key reaches whatever has the focus in
     // that window, as a key typed by the player does.
     if (QWidget* window = Target(id, nullptr))
-        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), key, text, modifiers);
+        test_support::TypeKey(window->windowHandle(), key, text, modifiers);
 }
 
 void Screens::Trigger(WindowId id, const char* action) {

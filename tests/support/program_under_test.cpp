@@ -7,6 +7,11 @@
 #include "screens/register_screens.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <iterator>
+#include <utility>
 #include <QStringList>
 
 namespace test_support {
@@ -61,6 +66,30 @@ QString Notation(const std::array<int, 4>& counts) {
     for (std::size_t kind = 0; kind < counts.size(); ++kind)
         for (int n = 0; n < counts[kind]; ++n) parts << QString(QLatin1Char(kWindowLetters[kind]));
     return parts.join(u'+');
+}
+
+void TypeKey(QWindow* window, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers) {
+    // One event at a time, each only while the window is there: it may go after any of them.
+    static constexpr std::pair<Qt::KeyboardModifier, Qt::Key> kModifierKeys[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift}, {Qt::ControlModifier, Qt::Key_Control},
+        {Qt::AltModifier, Qt::Key_Alt}, {Qt::MetaModifier, Qt::Key_Meta}};
+    const QPointer<QWindow> target(window);
+    const auto send = [&](bool press, int code, Qt::KeyboardModifiers state, const QString& chars) {
+        if (target) QTest::simulateEvent(target, press, code, state, chars, false);
+    };
+    Qt::KeyboardModifiers held;
+    for (const auto& [modifier, modifierKey] : kModifierKeys) {
+        if (!(modifiers & modifier)) continue;
+        send(true, modifierKey, held, {});  // as a modifier goes down, it is not yet held
+        held |= modifier;
+    }
+    send(true, key, modifiers, text);
+    send(false, key, modifiers, text);
+    for (auto it = std::rbegin(kModifierKeys); it != std::rend(kModifierKeys); ++it) {
+        if (!(modifiers & it->first)) continue;
+        send(false, it->second, held, {});
+        held &= ~it->first;
+    }
 }
 
 }  // namespace test_support

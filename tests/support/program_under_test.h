@@ -7,6 +7,7 @@
 #include "quiz/pick_question.h"
 
 #include <QString>
+#include <QWindow>
 
 #include <array>
 #include <functional>
@@ -36,6 +37,11 @@ private:
 
 // Lets queued work run: the last-window check and the deferred deletes of unloaded windows.
 void Settle();
+
+// A key typed into a window as the window system delivers it: the press, then the release.
+// The press may end the window (a key on the title starts a game, and the title goes while
+// the key is still down); its release then goes nowhere, as on a real display.
+void TypeKey(QWindow* window, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers);
 
 // Windows by letter, in the order of app::WindowId: T title, Q quiz, V victory, A About.
 inline constexpr std::array<char, 4> kWindowLetters{'T', 'Q', 'V', 'A'};
