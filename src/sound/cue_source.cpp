@@ -2,15 +2,78 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <string_view>
 
 namespace sound {
 namespace {
+
+constexpr int kMinRate = 4000;
+constexpr int kMaxRate = 192000;
+constexpr int kPcmTag = 1;
+constexpr int kExtensibleTag = 0xFFFE;
+// An extensible format names its samples by a GUID whose first two bytes are the plain format
+// tag; the other fourteen are the same for every tag of that family.
+constexpr std::array<unsigned char, 14> kSubFormatTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                          0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+CueRead Fault(const char* why) { return {nullptr, QString::fromLatin1(why)}; }
+
+bool ReadExactly(QIODevice& file, char* into, qint64 count) {
+    return file.read(into, count) == count;
+}
+
+// Reads the "fmt " chunk's fields into `format`; the fault when they are not a playable cue's.
+const char* ReadFormat(QIODevice& file, std::int64_t length, std::int64_t present,
+                       PcmFormat& format) {
+    std::array<char, 40> fmt{};
+    const std::int64_t wanted = std::min<std::int64_t>(length, fmt.size());
+    if (wanted < 16 || present < wanted) return "has its format cut short";
+    if (!ReadExactly(file, fmt.data(), wanted)) return "cannot be read";
+    int tag = qFromLittleEndian<quint16>(fmt.data());
+    format.channels = qFromLittleEndian<quint16>(fmt.data() + 2);
+    format.rate = static_cast<int>(
+        std::min<quint32>(qFromLittleEndian<quint32>(fmt.data() + 4), 1u << 30));
+    const int blockAlign = qFromLittleEndian<quint16>(fmt.data() + 12);
+    format.bits = qFromLittleEndian<quint16>(fmt.data() + 14);
+    if (tag == kExtensibleTag) {
+        if (wanted < 40 || qFromLittleEndian<quint16>(fmt.data() + 16) < 22)
+            return "has its format cut short";
+        const int validBits = qFromLittleEndian<quint16>(fmt.data() + 18);
+        if (!std::equal(kSubFormatTail.begin(), kSubFormatTail.end(),
+                        reinterpret_cast<const unsigned char*>(fmt.data() + 26)))
+            return "is not plain PCM";
+        tag = qFromLittleEndian<quint16>(fmt.data() + 24);
+        // Fewer valid bits than stored ones sit at the top of each sample and play as they are.
+        if (validBits > format.bits) return "has an inconsistent format";
+    }
+    if (tag != kPcmTag) return "is not plain PCM";
+    if (format.bits != 8 && format.bits != 16) return "has samples of neither 8 nor 16 bits";
+    if (format.channels < 1 || format.channels > 2) return "has neither one nor two channels";
+    if (format.rate < kMinRate || format.rate > kMaxRate) return "has an unusable sample rate";
+    if (blockAlign != format.FrameBytes()) return "has an inconsistent format";
+    return nullptr;
+}
+
+// Where the chunk after one ending at `end` starts: past the pad byte of an odd-sized chunk,
+// unless four printable characters, a chunk id, start where the pad belongs.
+std::int64_t NextChunk(QIODevice& file, std::int64_t end, std::int64_t length, std::int64_t size) {
+    if (length % 2 == 0) return end;
+    std::array<char, 4> id{};
+    auto printable = [](char c) { return c >= 0x20 && c < 0x7F; };
+    const bool padMissing = end + 8 <= size && file.seek(end) &&
+                            ReadExactly(file, id.data(), id.size()) &&
+                            std::all_of(id.begin(), id.end(), printable);
+    return padMissing ? end : end + 1;
+}
 
 // Opens a regular file and nothing else. O_NONBLOCK keeps open() from waiting for a writer
 // should a FIFO take the file's place after the stat.
@@ -39,54 +102,82 @@ int OpenRegular(const QString& file, QString& fault) {
     return fd;
 }
 
-// Judges and decodes an open file; empty when it is not a playable cue.
-std::shared_ptr<const Cue> Decode(QFile& file, const QString& source, QString& fault) {
-    auto cue = std::make_shared<Cue>();
-    cue->source = source;
-    cue->format = CheckWav(file);
-    if (!cue->format.playable) {
-        fault = cue->format.fault;
-        return nullptr;
-    }
-    const qint64 bytes = cue->format.frames * cue->format.FrameBytes();
-    if (!file.seek(cue->format.dataOffset) || (cue->pcm = file.read(bytes)).size() != bytes) {
-        fault = QStringLiteral("cannot be read");
-        return nullptr;
-    }
-    return cue;
-}
-
-std::shared_ptr<const Cue> LoadBuiltIn() {
-    QFile bells(BuiltInBells());
-    QString fault;
-    if (!bells.open(QIODevice::ReadOnly)) return nullptr;
-    return Decode(bells, BuiltInBells(), fault);
-}
-
 }  // namespace
 
-QString BuiltInBells() { return QStringLiteral(":/sound/sbells.wav"); }
+CueRead DecodeWav(QIODevice& file, const QString& source) {
+    if (!file.isOpen() || !file.seek(0)) return Fault("cannot be read");
+    const std::int64_t size = file.size();
+    if (size == 0) return Fault("is empty");
 
-QString ResolvePath(const QString& path) {
-    QString slashed = path;
-    slashed.replace(u'\\', u'/');
-    return QDir::cleanPath(QDir::current().absoluteFilePath(slashed));
+    std::array<char, 12> riff{};
+    if (!ReadExactly(file, riff.data(), riff.size())) return Fault("is too short for a WAV file");
+    if (std::string_view(riff.data(), 4) != "RIFF" ||
+        std::string_view(riff.data() + 8, 4) != "WAVE")
+        return Fault("is not a RIFF/WAVE file");
+
+    PcmFormat format;
+    bool haveFormat = false;
+    std::int64_t at = 12;
+    for (int chunks = 0; at + 8 <= size; ++chunks) {
+        if (chunks == kMaxChunks) return Fault("has too many chunks before its data");
+        std::array<char, 8> head{};
+        if (!file.seek(at) || !ReadExactly(file, head.data(), head.size()))
+            return Fault("cannot be read");
+        const std::string_view id(head.data(), 4);
+        const std::int64_t length = qFromLittleEndian<quint32>(head.data() + 4);
+        const std::int64_t body = at + 8;
+        const std::int64_t present = std::min(length, size - body);
+
+        if (id == "fmt ") {
+            if (const char* fault = ReadFormat(file, length, present, format)) return Fault(fault);
+            haveFormat = true;
+        } else if (id == "data") {
+            if (!haveFormat) return Fault("has no format before its data");
+            // A bell cut off in the middle is no bell.
+            if (present < length) return Fault("is cut short");
+            if (length > kMaxDataBytes) return Fault("is too long for a sound cue");
+            if (length % format.FrameBytes() != 0) return Fault("ends inside a sample");
+            if (length == 0) return Fault("holds no sound");
+            auto cue = std::make_shared<Cue>();
+            cue->source = source;
+            cue->format = format;
+            if (!file.seek(body) || (cue->samples = file.read(length)).size() != length)
+                return Fault("cannot be read");
+            return {std::move(cue), {}};
+        }
+        at = NextChunk(file, body + length, length, size);
+    }
+    return Fault(haveFormat ? "holds no sound" : "has no format");
 }
 
-LoadedCue LoadCue(const QString& path) {
+CueRead ReadCue(const QString& path) {
     const QString file = ResolvePath(path);
     QString fault;
-    if (const int fd = OpenRegular(file, fault); fd >= 0) {
-        QFile wav;
-        if (wav.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-            if (auto cue = Decode(wav, file, fault)) return {std::move(cue), {}};
-        } else {
-            close(fd);
-            fault = QStringLiteral("cannot be read");
-        }
+    const int fd = OpenRegular(file, fault);
+    if (fd < 0) return {nullptr, fault};
+    QFile wav;
+    if (!wav.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return Fault("cannot be read");
     }
-    static const std::shared_ptr<const Cue> builtIn = LoadBuiltIn();
-    return {builtIn, QStringLiteral("%1 %2; playing the built-in bells").arg(path, fault)};
+    return DecodeWav(wav, file);
+}
+
+std::shared_ptr<const Cue> BuiltInBells() {
+    static const std::shared_ptr<const Cue> bells = [] {
+        QFile file(QStringLiteral(":/sound/sbells.wav"));
+        return file.open(QIODevice::ReadOnly) ? DecodeWav(file, file.fileName()).cue : nullptr;
+    }();
+    return bells;
+}
+
+QString SlashedPath(const QString& path) {
+    QString slashed = path;
+    return slashed.replace(u'\\', u'/');
+}
+
+QString ResolvePath(const QString& path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(SlashedPath(path)));
 }
 
 }  // namespace sound

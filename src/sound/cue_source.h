@@ -1,43 +1,67 @@
 #pragma once
 
-#include "sound/wav_check.h"
-
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+
+class QIODevice;
 
 namespace sound {
 
-// A cue decoded and ready to ring: its samples as the file holds them (8-bit unsigned or
-// 16-bit little-endian signed, channels interleaved) and their format.
-struct Cue {
-    QString source;   // the file it was read from, or BuiltInBells()
-    WavCheck format;
-    QByteArray pcm;
+// How a cue's samples are laid out: 8-bit unsigned or 16-bit little-endian signed, one or two
+// channels interleaved.
+struct PcmFormat {
+    int channels = 0;
+    int bits = 0;
+    int rate = 0;  // frames a second
 
-    bool SameFormat(const Cue& other) const {
-        return format.channels == other.format.channels &&
-               format.bitsPerSample == other.format.bitsPerSample &&
-               format.sampleRate == other.format.sampleRate;
-    }
+    int FrameBytes() const { return channels * bits / 8; }
+    bool operator==(const PcmFormat&) const = default;
 };
 
-// What LoadCue found: the cue to ring, and when it is not the file, why, in a line for stderr.
-struct LoadedCue {
+// A cue decoded and ready to ring.
+struct Cue {
+    QString source;      // the file it was read from, or the resource of the built-in bells
+    PcmFormat format;
+    QByteArray samples;  // whole frames, as the file holds them
+};
+
+// A cue, or why the file gives none, in a few words ("is missing").
+struct CueRead {
     std::shared_ptr<const Cue> cue;
     QString fault;
 };
 
-// Reads the cue the game names, or the bells built into the program when the file is missing
-// or unplayable. Only a regular file is opened, so a FIFO, a device or a folder of that name
-// can neither block nor feed it endlessly; at most the chunk headers, the format and one data
-// chunk of bounded size are read. May block on a hung file system, so it belongs off the UI
-// thread.
-LoadedCue LoadCue(const QString& path);
+// Judges and decodes the bytes of a would-be WAV file. Playable means: a RIFF/WAVE header; a
+// complete "fmt " chunk before the data, saying uncompressed PCM (format 1, or
+// WAVE_FORMAT_EXTENSIBLE with the PCM sub-format), 8- or 16-bit samples, one or two channels,
+// 4000 to 192000 frames a second and a matching block size; and a "data" chunk of at least one
+// whole frame, all of it present in the file and whole frames only. An odd-sized chunk is
+// followed by a pad byte; some writers leave it out, which shows as the next chunk's id
+// starting where the pad belongs.
+//
+// The walk is bounded whatever the file holds: it reads only chunk headers, the format and the
+// data, skips other chunks of any size, and gives up after kMaxChunks of them, so a huge file
+// of empty chunks is refused at once rather than walked for minutes.
+CueRead DecodeWav(QIODevice& file, const QString& source);
 
-QString BuiltInBells();
-// '\' and '/' both separate folders; a relative path starts at the working directory.
+// Reads the file as it is now. Only a regular file is opened, so a FIFO, a device or a folder
+// of that name can neither block nor feed it endlessly; but a regular file on a hung file
+// system can block the read for good, so this belongs on a thread that may be left waiting.
+CueRead ReadCue(const QString& path);
+
+// The bells built into the program, decoded once; they never block.
+std::shared_ptr<const Cue> BuiltInBells();
+
+// '\' and '/' both separate folders: the path as the file system sees it.
+QString SlashedPath(const QString& path);
+// A relative path starts at the working directory.
 QString ResolvePath(const QString& path);
+
+constexpr int kMaxChunks = 64;
+// A cue is a second or two; a bigger file is not one and would only fill memory.
+constexpr std::int64_t kMaxDataBytes = 16 * 1024 * 1024;
 
 }  // namespace sound

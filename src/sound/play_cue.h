@@ -5,7 +5,7 @@
 namespace sound {
 
 // Starts playing a short WAV file and returns at once, whatever the file or the sound server
-// does: both are dealt with on a sound thread. A relative path is taken from the
+// does: both are dealt with on the sound layer's own threads. A relative path is taken from the
 // working directory; '\' and '/' both separate folders. Never reports failure to the player:
 // a file that is missing or unplayable is replaced by the bells built into the program.
 void PlayCue(const QString& path);

@@ -2,6 +2,7 @@
 
 #include <pulse/context.h>
 #include <pulse/mainloop.h>
+#include <pulse/operation.h>
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 
@@ -28,11 +29,11 @@ constexpr pa_usec_t kRefill = 20000;
 // free to sleep.
 constexpr auto kPauseAfter = std::chrono::seconds(1);
 
-pa_sample_spec SpecOf(const Cue& cue) {
+pa_sample_spec SpecOf(const PcmFormat& format) {
     pa_sample_spec spec{};
-    spec.format = cue.format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(cue.format.sampleRate);
-    spec.channels = static_cast<uint8_t>(cue.format.channels);
+    spec.format = format.bits == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    spec.rate = static_cast<uint32_t>(format.rate);
+    spec.channels = static_cast<uint8_t>(format.channels);
     return spec;
 }
 
@@ -67,11 +68,11 @@ void PulseOutput::Wakeup() {
     [[maybe_unused]] const ssize_t written = ::write(wakeup_fd_, &one, sizeof one);
 }
 
-void PulseOutput::Prepare(std::shared_ptr<const Cue> cue) {
-    if (!format_ || !cue->SameFormat(*format_)) {
+void PulseOutput::Prepare(const PcmFormat& format) {
+    if (format_ != format) {
         // A stream plays one format; what still sounds in the old one is cut short.
         Abandon();
-        format_ = std::move(cue);
+        format_ = format;
         if (stream_) OpenStream();
     }
     if (!context_) Connect();
@@ -79,7 +80,7 @@ void PulseOutput::Prepare(std::shared_ptr<const Cue> cue) {
 }
 
 void PulseOutput::Play(std::shared_ptr<const Cue> cue, Clock::time_point click) {
-    Prepare(cue);
+    Prepare(cue->format);
     Abandon();
     // What the server still holds (the old cue, or the silence after it) would play first.
     if (stream_ready_ && !corked_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
@@ -87,9 +88,13 @@ void PulseOutput::Play(std::shared_ptr<const Cue> cue, Clock::time_point click) 
     Fill();
 }
 
-void PulseOutput::Wait() {
-    const milliseconds timeout = NextDeadline();
-    const auto usec = timeout.count() < 0 ? -1 : int(duration_cast<microseconds>(timeout).count());
+void PulseOutput::Wait(std::optional<Clock::time_point> until) {
+    int usec = -1;
+    if (const auto next = NextDeadline(until)) {
+        // A little past it, so that it has surely passed on waking.
+        const auto timeout = duration_cast<microseconds>(*next - Clock::now()) + milliseconds(1);
+        usec = int(std::max<microseconds::rep>(0, timeout.count()));
+    }
     if (pa_mainloop_prepare(loop_, usec) < 0) return;
     pa_mainloop_poll(loop_);
     pa_mainloop_dispatch(loop_);
@@ -105,7 +110,7 @@ void PulseOutput::Connect() {
 
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Globetrek");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "org.example.Globetrek");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "globetrek");  // the desktop id, so a mixer finds its icon
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
     context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), "Globetrek", properties);
     pa_proplist_free(properties);
@@ -185,6 +190,8 @@ void PulseOutput::CloseStream() {
     pa_stream_unref(stream_);
     stream_ = nullptr;
     stream_ready_ = false;
+    question_.reset();
+    answered_.reset();
 }
 
 void PulseOutput::Disconnect() {
@@ -224,21 +231,22 @@ void PulseOutput::Fill() {
         }
         return;
     }
+    if (voice_->at == 0 && !AnsweredSince(voice_->click)) return;
     const size_t writable = pa_stream_writable_size(stream_);
-    const int frameBytes = format_->format.FrameBytes();
+    const int frameBytes = format_->FrameBytes();
     const qsizetype bytes = writable == size_t(-1) ? 0 : qsizetype(writable) / frameBytes * frameBytes;
     if (bytes == 0) return;
 
     // Whole requests only, silence after the cue ends: the stream starts playing once the
     // server holds a full buffer, and a cue shorter than that must not wait for more.
     if (voice_->at == 0) ++started_;
-    const QByteArray& pcm = voice_->cue->pcm;
-    const qsizetype take = std::min(bytes, pcm.size() - voice_->at);
-    piece_.fill(format_->format.bitsPerSample == 8 ? char(0x80) : char(0), bytes);
-    std::copy_n(pcm.constData() + voice_->at, take, piece_.data());
+    const QByteArray& samples = voice_->cue->samples;
+    const qsizetype take = std::min(bytes, samples.size() - voice_->at);
+    piece_.fill(format_->bits == 8 ? char(0x80) : char(0), bytes);
+    std::copy_n(samples.constData() + voice_->at, take, piece_.data());
     voice_->at += take;
     pa_stream_write(stream_, piece_.constData(), size_t(bytes), nullptr, 0, PA_SEEK_RELATIVE);
-    if (voice_->at == pcm.size()) {
+    if (voice_->at == samples.size()) {
         voice_.reset();
         quiet_since_ = Clock::now();
     }
@@ -248,14 +256,29 @@ void PulseOutput::Fill() {
     }
 }
 
-milliseconds PulseOutput::NextDeadline() const {
-    const auto now = Clock::now();
-    std::optional<Clock::time_point> next;
+void PulseOutput::AskServer() {
+    if (!stream_ready_) return;
+    question_ = {pa_stream_update_timing_info(stream_, nullptr, nullptr), pa_operation_unref};
+    asked_ = Clock::now();
+}
+
+bool PulseOutput::AnsweredSince(Clock::time_point click) {
+    if (question_ && pa_operation_get_state(question_.get()) != PA_OPERATION_RUNNING) {
+        if (pa_operation_get_state(question_.get()) == PA_OPERATION_DONE) answered_ = asked_;
+        question_.reset();
+    }
+    if (answered_ && *answered_ >= click) return true;
+    if (!question_ || asked_ < click) AskServer();
+    return false;
+}
+
+std::optional<Clock::time_point> PulseOutput::NextDeadline(
+    std::optional<Clock::time_point> until) const {
+    std::optional<Clock::time_point> next = until;
     auto consider = [&](Clock::time_point when) { if (!next || when < *next) next = when; };
     if (voice_ && voice_->at == 0) consider(voice_->click + kStartDeadline);
     if (stream_ready_ && !corked_ && !voice_) consider(quiet_since_ + kPauseAfter);
-    if (!next) return milliseconds(-1);
-    return std::max(milliseconds(0), duration_cast<milliseconds>(*next - now) + milliseconds(1));
+    return next;
 }
 
 }  // namespace sound

@@ -13,6 +13,7 @@
 struct pa_context;
 struct pa_io_event;
 struct pa_mainloop;
+struct pa_operation;
 struct pa_stream;
 
 namespace sound {
@@ -28,8 +29,10 @@ using Clock = std::chrono::steady_clock;
 // A cue rung while another still sounds restarts the bells: what the server holds of the old
 // one is flushed, so the new one starts at once however much is buffered ahead. A cue that
 // cannot start within kStartDeadline of its click (no server yet, or one that hangs) is
-// dropped rather than rung late. Without a server, the next cue tries again, at most once every
-// kRetryInterval; the game never starts a server itself.
+// dropped rather than rung late. Write credit left from the server's last request says nothing
+// of a server that has hung since, so a cue's first samples go out only once the server has
+// answered a question asked after its click. Without a server, the next cue tries again, at
+// most once every kRetryInterval; the game never starts a server itself.
 class PulseOutput {
 public:
     // `report` gets the line to print when the server cannot be reached or is lost.
@@ -41,14 +44,17 @@ public:
     // From any thread: ends the current or next Wait at once.
     void Wakeup();
 
-    // Connects and opens a stream in the cue's format, ahead of its first ring.
-    void Prepare(std::shared_ptr<const Cue> cue);
+    // Connects and opens a stream in this format, ahead of the first ring.
+    void Prepare(const PcmFormat& format);
     // Starts the cue as soon as the server takes samples, in place of any still sounding.
     void Play(std::shared_ptr<const Cue> cue, Clock::time_point click);
-    // Waits for the server, a Wakeup or the next deadline, and handles what happened.
-    void Wait();
+    // Asks the server now whether it is alive, for a cue clicked before now that is still on
+    // its way, so that the answer may be in by the time the cue is.
+    void AskServer();
+    // Waits for the server, a Wakeup, the next deadline or `until`, and handles what happened.
+    void Wait(std::optional<Clock::time_point> until);
 
-    int Sounding() const { return voice_ ? 1 : 0; }
+    bool Ringing() const { return voice_.has_value(); }
     long long Started() const { return started_; }
     long long Dropped() const { return dropped_; }  // never started
     bool Connected() const { return stream_ready_; }
@@ -70,10 +76,13 @@ private:
     void OnContextState();
     void OnStreamState();
     void Fill();
+    // Whether the server has answered a question asked at `click` or later; asks one if need be.
+    bool AnsweredSince(Clock::time_point click);
     void DropLateVoice();
     // Stops the voice; one that never started counts as dropped.
     void Abandon();
-    std::chrono::milliseconds NextDeadline() const;
+    // The first of `until` and the voice's and the stream's own deadlines.
+    std::optional<Clock::time_point> NextDeadline(std::optional<Clock::time_point> until) const;
 
     std::function<void(const QString&)> report_;
     pa_mainloop* loop_ = nullptr;
@@ -87,8 +96,12 @@ private:
     bool corked_ = false;
     bool broken_ = false;          // the server failed us; torn down once the loop is done
     bool ever_connected_ = false;
-    std::shared_ptr<const Cue> format_;  // the cue whose format the stream was opened in
+    std::optional<PcmFormat> format_;  // the stream's, or the next one's
     std::optional<Voice> voice_;
+    // The server's answer to a question shows it alive when the question was asked.
+    std::unique_ptr<pa_operation, void (*)(pa_operation*)> question_{nullptr, nullptr};
+    Clock::time_point asked_{};
+    std::optional<Clock::time_point> answered_;  // when the last answered question was asked
     Clock::time_point last_attempt_{};
     bool attempted_ = false;
     Clock::time_point quiet_since_{};

@@ -4,20 +4,22 @@
 //   bells_game [--gap MS] [--title] SCRIPT
 //
 // The game starts on the quiz screen, or with --title on the title screen, a key away from it.
-// SCRIPT is a line of moves in the play notation of tests/harness/__init__.py (R, W, O, S;
-// Next comes by itself). Each answer is followed half a gap later by Next, and the next move
+// SCRIPT is a line of moves in the play notation of tests/support/play_notation.h (R, W, O, S;
+// Next, and the way home after a win, come by themselves). Each answer is followed half a gap later by Next, and the next move
 // a gap later (300 ms at most from a right answer with sounds off to another); the 24th right
 // answer wins, and the next answer waits for the title screen and starts a new game from it.
-// Every answer prints "<kind> <CLOCK_MONOTONIC ns>" on stdout as it is clicked, kind being
-// "cue" (a right answer with sounds on), "quiet" (right, sounds off) or "wrong"; then
+// Every answer prints "<kind> <CLOCK_MONOTONIC ns>" on stdout as its click is released, kind
+// being "cue" (a right answer with sounds on), "quiet" (right, sounds off) or "wrong"; then
 // "marked <ns>" once the window, painted again, shows the right panel purple. A key on the
-// title prints "key <ns>", and "quiz <ns>" once the quiz screen it opens has been painted.
+// title prints "key <ns>", and "quiz <ns>" once the quiz screen it opens has been painted;
+// "end <ns>" comes as the program is told to end, after the last move.
 
 #include "app/window_registry.h"
 #include "quiz/question_bank.h"
 #include "screens/frm_capitals.h"
 #include "screens/register_screens.h"
 #include "sound/play_cue.h"
+#include "support/play_notation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +68,10 @@ public:
     void Step() {
         if (next_ >= script_.size()) {
             // Let the last cue ring out before leaving.
-            QTimer::singleShot(gapMs_ + 600, this, [this] { registry_.End(); });
+            QTimer::singleShot(gapMs_ + 600, this, [this] {
+                Print("end");
+                registry_.End();
+            });
             return;
         }
         auto* quiz = static_cast<screens::frmCapitals*>(registry_.Window(app::WindowId::frmCapitals));
@@ -95,8 +100,10 @@ public:
         auto* panel = quiz->findChild<QWidget*>(QStringLiteral("lblAns(%1)").arg(column));
         auto* right = quiz->findChild<QWidget*>(
             QStringLiteral("lblAns(%1)").arg(quiz::QuestionBank::RightColumn(quiz->QuesNum())));
+        // The click is its release, and that is when the cue is asked for.
+        QTest::mousePress(panel, Qt::LeftButton, {}, panel->rect().center());
         Print(move == u'W' ? "wrong" : soundsOn ? "cue" : "quiet");
-        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, panel->rect().center());
         if (PaintedPurple(quiz, right)) Print("marked");
         // Between two quiet right answers there are no bells to let ring out.
         const bool quietNext = move == u'R' && !soundsOn && next_ < script_.size()
@@ -133,14 +140,18 @@ int main(int argc, char* argv[]) {
     }
     const bool fromTitle = !args.isEmpty() && args[0] == QLatin1String("--title");
     if (fromTitle) args = args.mid(1);
-    if (args.size() != 1 || gapMs < 200) {
+    const auto played = [](test_support::Step step) {
+        return step != test_support::Step::Next && step != test_support::Step::Home;
+    };
+    if (args.size() != 1 || gapMs < 200 ||
+        !std::ranges::all_of(test_support::Steps(args[0].toStdString()), played)) {
         std::fputs("usage: bells_game [--gap MS] [--title] SCRIPT   (SCRIPT of R, W, O, S)\n", stderr);
         return 2;
     }
 
     app::WindowRegistry registry;
     screens::RegisterScreens(registry, {Draw, sound::PlayCue, sound::PrepareCue});
-    QObject::connect(&registry, &app::WindowRegistry::Ended, &application, &QApplication::quit,
+    QObject::connect(&registry, &app::WindowRegistry::ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     Player player(registry, args[0], gapMs);
     registry.Show(fromTitle ? app::WindowId::frmHome : app::WindowId::frmCapitals);

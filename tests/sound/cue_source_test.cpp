@@ -4,7 +4,6 @@
 
 #include "sound/cue_player.h"
 #include "sound/cue_source.h"
-#include "sound/wav_check.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -47,10 +46,26 @@ QByteArray Chunk(const char* id, const QByteArray& body) {
     return chunk;
 }
 
-QByteArray FmtChunk(Fmt f) {
+QByteArray FmtFields(Fmt f) {
     const quint16 block = quint16(f.channels * f.bits / 8);
-    return Chunk("fmt ", Le16(f.tag) + Le16(f.channels) + Le32(f.rate) + Le32(f.rate * block) +
-                             Le16(block) + Le16(f.bits));
+    return Le16(f.tag) + Le16(f.channels) + Le32(f.rate) + Le32(f.rate * block) + Le16(block) +
+           Le16(f.bits);
+}
+
+QByteArray FmtChunk(Fmt f) { return Chunk("fmt ", FmtFields(f)); }
+
+// WAVE_FORMAT_EXTENSIBLE: f.tag goes into the sub-format GUID.
+QByteArray ExtensibleFmtChunk(Fmt f, quint16 validBits) {
+    const quint16 subTag = f.tag;
+    f.tag = 0xFFFE;
+    const QByteArray guidTail("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+    return Chunk("fmt ", FmtFields(f) + Le16(22) + Le16(validBits) +
+                             Le32(f.channels == 2 ? 3 : 4) + Le16(subTag) + guidTail);
+}
+
+// An odd-sized chunk as some writers leave it: without the pad byte after it.
+QByteArray UnpaddedChunk(const char* id, const QByteArray& body) {
+    return QByteArray(id, 4) + Le32(quint32(body.size())) + body;
 }
 
 QByteArray Riff(const QByteArray& chunks) {
@@ -109,10 +124,11 @@ private slots:
 
     void chooses_the_file_only_when_it_can_be_played_data();
     void chooses_the_file_only_when_it_can_be_played();
-    void the_wav_facts_are_read_from_the_file();
-    void the_cue_holds_the_samples_of_the_data_chunk_data();
-    void the_cue_holds_the_samples_of_the_data_chunk();
+    void the_cue_holds_the_format_and_samples_of_the_data_chunk_data();
+    void the_cue_holds_the_format_and_samples_of_the_data_chunk();
+    void every_cut_and_changed_byte_of_the_edge_files_is_judged_safely();
     void the_built_in_bells_are_a_playable_cue_with_a_silent_tail();
+    void each_cue_reads_the_file_as_it_is_then();
     void cues_without_a_sound_output_return_at_once();
     void every_cue_reaches_the_sound_thread_whenever_it_comes();
 };
@@ -166,6 +182,20 @@ void CueSourceTest::chooses_the_file_only_when_it_can_be_played_data() {
     QTest::newRow("an odd-sized chunk before the format, padded as RIFF says, is fine")
         << Riff(Chunk("JUNK", "abc") + FmtChunk({}) + Chunk("data", Samples(400))) << "file"
         << backslash << true << "no sound output";
+    QTest::newRow("an odd-sized chunk without its pad byte is fine")
+        << Riff(UnpaddedChunk("JUNK", "abc") + FmtChunk({}) + Chunk("data", Samples(400)))
+        << "file" << backslash << true << "no sound output";
+    // Read as padded, the next id would be "atax" ("ata", then the size's first byte): four
+    // printable characters too, but the id where the pad belongs wins.
+    QTest::newRow("an odd chunk without its pad byte right before the data is fine")
+        << Riff(FmtChunk({}) + UnpaddedChunk("LIST", "abc") + Chunk("data", Samples(0x178)))
+        << "file" << backslash << true << "no sound output";
+    QTest::newRow("16-bit stereo in an extensible format is fine")
+        << Riff(ExtensibleFmtChunk({1, 2, 48000, 16}, 16) + Chunk("data", Samples(800))) << "file"
+        << backslash << true << "no sound output";
+    QTest::newRow("8-bit mono in an extensible format, 7 bits of them valid, is fine")
+        << Riff(ExtensibleFmtChunk({1, 1, 11025, 8}, 7) + Chunk("data", Samples(801))) << "file"
+        << backslash << true << "no sound output";
     // Qt 6.4's reader played this silently; the chunk is skipped, not read.
     QTest::newRow("a 16 KiB unknown chunk before the data is fine")
         << Riff(FmtChunk({}) + Chunk("junk", QByteArray(16 * 1024, 'j')) +
@@ -199,6 +229,19 @@ void CueSourceTest::chooses_the_file_only_when_it_can_be_played_data() {
     QTest::newRow("a rate of zero")
         << Riff(FmtChunk({1, 1, 0, 16}) + Chunk("data", Samples(400))) << "file" << backslash
         << false << "rate";
+    QTest::newRow("floating-point samples in an extensible format")
+        << Riff(ExtensibleFmtChunk({3, 1, 44100, 16}, 16) + Chunk("data", Samples(400))) << "file"
+        << backslash << false << "PCM";
+    QTest::newRow("24-bit samples in an extensible format")
+        << Riff(ExtensibleFmtChunk({1, 1, 44100, 24}, 24) + Chunk("data", Samples(3000)))
+        << "file" << backslash << false << "8 nor 16";
+    QTest::newRow("an extensible format claiming more valid bits than it stores")
+        << Riff(ExtensibleFmtChunk({1, 1, 44100, 16}, 20) + Chunk("data", Samples(400))) << "file"
+        << backslash << false << "inconsistent";
+    QTest::newRow("an extensible format without its extension")
+        << Riff(Chunk("fmt ", FmtFields({0xFFFE, 1, 44100, 16}) + Le16(0)) +
+                Chunk("data", Samples(400)))
+        << "file" << backslash << false << "format cut short";
 }
 
 void CueSourceTest::chooses_the_file_only_when_it_can_be_played() {
@@ -233,7 +276,7 @@ void CueSourceTest::chooses_the_file_only_when_it_can_be_played() {
         for (int i = 0; i < 3; ++i) player.Play(path);
         // A generous bound: only a hang fails it.
         QVERIFY(player.Settle(10000));
-        QCOMPARE(player.Snapshot().source, fileChosen ? file : sound::BuiltInBells());
+        QCOMPARE(player.Snapshot().source, fileChosen ? file : sound::BuiltInBells()->source);
         // The line about the missing server comes once the connection has failed.
         QTRY_COMPARE_WITH_TIMEOUT(capture.Peek().size(), 1, 5000);
     }
@@ -243,64 +286,101 @@ void CueSourceTest::chooses_the_file_only_when_it_can_be_played() {
     QVERIFY2(lines.size() == 1, qPrintable(lines.join(u'\n')));
     QVERIFY2(lines[0].startsWith(u"globetrek: "), qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(said), qPrintable(lines[0]));
-    if (!fileChosen) QVERIFY2(lines[0].contains(path), qPrintable(lines[0]));
+    // The path as the file system sees it.
+    if (!fileChosen) QVERIFY2(lines[0].contains(u"sound/sbells.wav "), qPrintable(lines[0]));
 }
 
-void CueSourceTest::the_wav_facts_are_read_from_the_file() {
-    QByteArray stereo = Riff(FmtChunk({1, 2, 22050, 16}) + Chunk("data", Samples(4 * 2205)) +
-                             Chunk("LIST", "INFO"));
-    QBuffer buffer(&stereo);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    const sound::WavCheck check = sound::CheckWav(buffer);
-    QVERIFY2(check.playable, qPrintable(check.fault));
-    QCOMPARE(check.channels, 2);
-    QCOMPARE(check.bitsPerSample, 16);
-    QCOMPARE(check.sampleRate, 22050);
-    QCOMPARE(check.frames, std::int64_t{2205});
-    QCOMPARE(check.dataOffset, std::int64_t{44});
-    QCOMPARE(check.Seconds(), 0.1);
-}
-
-void CueSourceTest::the_cue_holds_the_samples_of_the_data_chunk_data() {
+void CueSourceTest::the_cue_holds_the_format_and_samples_of_the_data_chunk_data() {
     QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
     QTest::addColumn<QByteArray>("samples");
-    const QByteArray pcm = Samples(4410);
-    QTest::newRow("16-bit mono") << Riff(FmtChunk({}) + Chunk("data", pcm)) << pcm;
-    QTest::newRow("8-bit stereo after an odd chunk")
+    const QByteArray pcm = Samples(4400);
+    QTest::newRow("16-bit mono") << Riff(FmtChunk({}) + Chunk("data", pcm)) << 1 << 16 << 44100
+                                 << pcm;
+    QTest::newRow("8-bit stereo after an odd chunk, a list after the data")
         << Riff(Chunk("LIST", "odd") + FmtChunk({1, 2, 22050, 8}) + Chunk("data", pcm) +
                 Chunk("LIST", "INFO"))
-        << pcm;
+        << 2 << 8 << 22050 << pcm;
+    QTest::newRow("extensible 16-bit stereo after an odd chunk without its pad byte")
+        << Riff(UnpaddedChunk("LIST", "odd") + ExtensibleFmtChunk({1, 2, 48000, 16}, 16) +
+                Chunk("data", pcm))
+        << 2 << 16 << 48000 << pcm;
 }
 
-void CueSourceTest::the_cue_holds_the_samples_of_the_data_chunk() {
+void CueSourceTest::the_cue_holds_the_format_and_samples_of_the_data_chunk() {
     QFETCH(QByteArray, wav);
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, rate);
     QFETCH(QByteArray, samples);
     QTemporaryDir work;
     QFile out(work.filePath(QStringLiteral("cue.wav")));
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(wav);
     out.close();
-    const sound::LoadedCue loaded = sound::LoadCue(out.fileName());
-    QVERIFY2(loaded.fault.isEmpty(), qPrintable(loaded.fault));
-    QCOMPARE(loaded.cue->source, out.fileName());
-    QCOMPARE(loaded.cue->pcm, samples);
+    const sound::CueRead read = sound::ReadCue(out.fileName());
+    QVERIFY2(read.cue, qPrintable(read.fault));
+    QCOMPARE(read.cue->source, out.fileName());
+    QVERIFY(read.cue->format == (sound::PcmFormat{channels, bits, rate}));
+    QCOMPARE(read.cue->samples, samples);
+}
+
+void CueSourceTest::every_cut_and_changed_byte_of_the_edge_files_is_judged_safely() {
+    // A small fuzzer's sweep, deterministic: every prefix of each file, and every byte of it
+    // set to a few telling values. Each is either a cue whose samples fit its format or a
+    // fault; the AddressSanitizer build checks that nothing is read out of bounds.
+    const QByteArray pcm = Samples(24);
+    const QList<QByteArray> edges = {
+        Riff(FmtChunk({}) + Chunk("data", pcm)),
+        Riff(UnpaddedChunk("LIST", "odd") + FmtChunk({1, 2, 8000, 8}) + Chunk("data", pcm)),
+        Riff(ExtensibleFmtChunk({1, 2, 48000, 16}, 16) + UnpaddedChunk("JUNK", "a") +
+             Chunk("data", pcm)),
+    };
+    int cues = 0;
+    for (const QByteArray& edge : edges) {
+        QList<QByteArray> variants;
+        for (qsizetype cut = 0; cut <= edge.size(); ++cut) variants << edge.left(cut);
+        for (qsizetype at = 0; at < edge.size(); ++at) {
+            for (const char value : {'\x00', '\x01', '\x7F', '\x80', '\xFF'}) {
+                QByteArray changed = edge;
+                changed[at] = value;
+                variants << changed;
+            }
+        }
+        for (QByteArray& bytes : variants) {
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            const sound::CueRead read = sound::DecodeWav(buffer, QStringLiteral("fuzzed"));
+            if (!read.cue) {
+                QVERIFY(!read.fault.isEmpty());
+                continue;
+            }
+            ++cues;
+            const sound::PcmFormat& format = read.cue->format;
+            QVERIFY(format.channels == 1 || format.channels == 2);
+            QVERIFY(format.bits == 8 || format.bits == 16);
+            QVERIFY(!read.cue->samples.isEmpty());
+            QCOMPARE(read.cue->samples.size() % format.FrameBytes(), 0);
+            QVERIFY(bytes.contains(read.cue->samples));
+        }
+    }
+    // The unharmed files and many harmless changes play.
+    QVERIFY2(cues > 100, qPrintable(QString::number(cues)));
 }
 
 void CueSourceTest::the_built_in_bells_are_a_playable_cue_with_a_silent_tail() {
-    QFile bells(QStringLiteral(":/sound/sbells.wav"));
-    QVERIFY(bells.open(QIODevice::ReadOnly));
-    const sound::WavCheck check = sound::CheckWav(bells);
-    QVERIFY2(check.playable, qPrintable(check.fault));
-    QCOMPARE(check.sampleRate, 44100);
-    QCOMPARE(check.bitsPerSample, 16);
-    QVERIFY2(check.Seconds() >= 0.9 && check.Seconds() <= 1.5, qPrintable(QString::number(check.Seconds())));
+    const std::shared_ptr<const sound::Cue> bells = sound::BuiltInBells();
+    QVERIFY(bells);
+    QVERIFY(bells->format == (sound::PcmFormat{1, 16, 44100}));
+    const qsizetype count = bells->samples.size() / 2;
+    const double seconds = double(count) / bells->format.rate;
+    QVERIFY2(seconds >= 0.9 && seconds <= 1.5, qPrintable(QString::number(seconds)));
 
     // The samples: loud but not clipped (about -3 dBFS), and at least 150 ms of silence at the
     // end, which the player may cut off.
-    const QByteArray all = bells.readAll();
-    const QByteArray data = all.right(qsizetype(check.frames * check.channels * 2));
-    const auto* samples = reinterpret_cast<const qint16*>(data.constData());
-    const qsizetype count = data.size() / 2;
+    const auto* samples = reinterpret_cast<const qint16*>(bells->samples.constData());
     int peak = 0;
     qsizetype lastSound = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -309,8 +389,39 @@ void CueSourceTest::the_built_in_bells_are_a_playable_cue_with_a_silent_tail() {
         if (level > 0) lastSound = i;
     }
     QVERIFY2(peak > 21000 && peak < 25000, qPrintable(QString::number(peak)));
-    const double silentTail = double(count - 1 - lastSound) / check.channels / check.sampleRate;
+    const double silentTail = double(count - 1 - lastSound) / bells->format.rate;
     QVERIFY2(silentTail >= 0.15, qPrintable(QString::number(silentTail)));
+}
+
+void CueSourceTest::each_cue_reads_the_file_as_it_is_then() {
+    // One game: the file goes bad between two answers, then good again.
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("sound")));
+    const QString file = work.filePath(QStringLiteral("sound/sbells.wav"));
+    auto write = [&](const QByteArray& bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               out.write(bytes) == bytes.size();
+    };
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    StderrCapture capture;
+    QStringList heard;
+    {
+        sound::CuePlayer player;
+        const QString path = QStringLiteral("sound\\sbells.wav");
+        player.Prepare(path);
+        for (const QByteArray& content : {GoodWav(), QByteArray("RIFF"), GoodWav()}) {
+            QVERIFY(write(content));
+            player.Play(path);
+            QVERIFY(player.Settle(10000));
+            heard << player.Snapshot().source;
+        }
+    }
+    const QStringList lines = capture.Lines();
+    QDir::setCurrent(before);
+    QCOMPARE(heard, (QStringList{file, sound::BuiltInBells()->source, file}));
+    QVERIFY2(lines.size() == 1, qPrintable(lines.join(u'\n')));
 }
 
 void CueSourceTest::cues_without_a_sound_output_return_at_once() {
@@ -322,7 +433,7 @@ void CueSourceTest::cues_without_a_sound_output_return_at_once() {
         QVERIFY(player.Settle(10000));
         QTRY_COMPARE_WITH_TIMEOUT(player.Snapshot().dropped, 3000LL, 5000);
         const sound::CuePlayer::State state = player.Snapshot();
-        QCOMPARE(state.sounding, 0);
+        QVERIFY(!state.ringing);
         QCOMPARE(state.started, 0LL);
         QVERIFY(!state.connected);
     }

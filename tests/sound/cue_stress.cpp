@@ -3,8 +3,9 @@
 //
 //   cue_stress COUNT INTERVAL_MS PATH
 //
-// Prints "<cues played> <cues sounding> <cues started> <cues dropped> <resident KiB>" after
-// every tenth of the cues and once all have ended; exits 1 if cues still sound by then.
+// Prints "<cues played> <1 if a cue rings, else 0> <cues started> <cues dropped>
+// <resident KiB>" after every tenth of the cues and once all have ended; exits 1 if a cue
+// still rings by then.
 
 #include "sound/cue_player.h"
 
@@ -40,8 +41,8 @@ int main(int argc, char* argv[]) {
     sound::CuePlayer player;
     auto print = [&](int played) {
         const sound::CuePlayer::State state = player.Snapshot();
-        std::printf("%d %d %lld %lld %ld\n", played, state.sounding, state.started, state.dropped,
-                    ResidentKiB());
+        std::printf("%d %d %lld %lld %ld\n", played, int(state.ringing), state.started,
+                    state.dropped, ResidentKiB());
         std::fflush(stdout);
     };
     player.Prepare(path);
@@ -57,7 +58,7 @@ int main(int argc, char* argv[]) {
             auto* wait = new QTimer(&application);
             QObject::connect(wait, &QTimer::timeout, [&, wait] {
                 const sound::CuePlayer::State state = player.Snapshot();
-                if (state.sounding == 0 && state.started + state.dropped == count)
+                if (!state.ringing && state.started + state.dropped == count)
                     application.exit(0);
             });
             wait->start(50);

@@ -18,12 +18,16 @@ Scenarios:
   many-cues  2000 cues, 10 ms apart, through one player: every cue is let go once it ends.
   trouble:NAME  a row of TROUBLES: a server or a sound file that misbehaves; the game starts
              on the title screen, every click marks the right panel purple at once, the key
-             opens the quiz screen at once, and the bells named in the row are heard.
-Exits 77 (skipped) when the PulseAudio programs are not installed.
+             opens the quiz screen at once, and the sounds named in the row are heard.
+Click to sound is measured from the moment the click's release is sent to the first sample
+of the sound arriving at a recorder of the null sink's monitor.
+Exits 77 (skipped) when the PulseAudio programs, or for trouble:hung-read FUSE, are missing.
 """
 
 import argparse
+import array
 import os
+import signal
 import random
 import shutil
 import struct
@@ -32,33 +36,46 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import soundserver  # noqa: E402
-from harness import session  # noqa: E402  (on the path through soundserver)
+import soundserver
+from harness import session
 
 GAP_MS = 1200
 # Onset of a cue after its click: the bells must start at once, but a loaded test machine may
-# hold them up; the latency benchmark reports the real figure. Onsets can come out before the
-# click: the null sink renders its buffer ahead of its clock, more so on a loaded machine.
-EARLIEST, LATEST = -0.10, 0.40
+# hold them up; the latency benchmark reports the real figure. An onset is when the sound
+# arrived at the recorder, which can be as little as 0.2 ms after the click; now and then one
+# comes out a hair before it (seen: well under a millisecond), so a little slack.
+EARLIEST, LATEST = -0.002, 0.40
 LENGTH_TOLERANCE = 0.10
+PITCH_TOLERANCE = 0.05
+HUNG_FS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hung_fs.py")
 
 
-def tone_wav(path, seconds=0.5, hz=660.0, tail=0.2, chunk_before_data=0):
-    """A plain tone, so the recording tells the file's sound from the built-in bells."""
+class Skipped(Exception):
+    pass
+
+
+def tone_wav(path, seconds=0.5, hz=660.0, tail=0.2, chunk_before_data=0, extensible=False):
+    """A plain tone, so the recording tells the file's sound from the built-in bells; returns
+    its Sound. Extensible: in stereo, with a WAVE_FORMAT_EXTENSIBLE format of PCM samples."""
     import math
     rate = 44100
     n = int(seconds * rate)
     frames = [int(12000 * math.sin(2 * math.pi * hz * i / rate)
                   * min(1.0, i / 200, (n - i) / 200)) for i in range(n)]
     frames += [0] * int(tail * rate)
-    pcm = struct.pack("<%dh" % len(frames), *frames)
-    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
+    channels = 2 if extensible else 1
+    pcm = struct.pack("<%dh" % (len(frames) * channels),
+                      *(x for x in frames for _ in range(channels)))
+    fmt = struct.pack("<HHIIHH", 0xFFFE if extensible else 1, channels, rate,
+                      rate * 2 * channels, 2 * channels, 16)
+    if extensible:  # valid bits, front left and right, the PCM sub-format's GUID
+        fmt += struct.pack("<HHI", 22, 16, 3) + bytes.fromhex("0100000000001000800000aa00389b71")
     other = b"junk" + struct.pack("<I", chunk_before_data) + b"j" * chunk_before_data
-    body = (b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + (other if chunk_before_data else b"")
-            + b"data" + struct.pack("<I", len(pcm)) + pcm)
+    body = (b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+            + (other if chunk_before_data else b"") + b"data" + struct.pack("<I", len(pcm)) + pcm)
     with open(path, "wb") as f:
         f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    return soundserver.Sound(array.array("h", frames), rate)
 
 
 ANSWERS = ("cue", "quiet", "wrong")
@@ -66,10 +83,12 @@ ANSWERS = ("cue", "quiet", "wrong")
 PROMPT = 1.0
 
 
-def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False, on_event=None):
+def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False, on_event=None,
+             on_spawn=None):
     """Runs the helper; returns its events [(kind, seconds)], its stderr lines and status.
 
-    on_event(kind, seconds) is called as each event is printed, while the game goes on.
+    on_event(kind, seconds) is called as each event is printed, while the game goes on;
+    on_spawn(process) once it has started.
     """
     if timeout is None:
         timeout = 30 + len(script) * gap_ms / 1000 * 1.5
@@ -77,6 +96,8 @@ def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False,
     args = [helper, "--gap", str(gap_ms)] + (["--title"] if title else []) + [script]
     process = session.spawn(args, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
+    if on_spawn:
+        on_spawn(process)
     events, err = [], []
 
     def read_events():
@@ -116,12 +137,14 @@ def check_stderr(stderr, expect_word=None):
 
 
 def heard_sounds(recorder):
-    """The sounds in the recording as (CLOCK_MONOTONIC onset, length in seconds)."""
-    return [(recorder.time_of(start), end - start)
-            for start, end in soundserver.segments(recorder.samples())]
+    """The sounds in the recording as (CLOCK_MONOTONIC arrival of the onset, length in seconds,
+    pitch)."""
+    samples = recorder.samples()
+    return [(recorder.arrival_of(start), end - start, soundserver.pitch(samples, start, end))
+            for start, end in soundserver.segments(samples)]
 
 
-def hear(helper, script, cwd, expected_seconds, gap_ms=GAP_MS, title=False):
+def hear(helper, script, cwd, expected, gap_ms=GAP_MS, title=False):
     """Plays the script into a private sound server and checks the recording against it."""
     server = soundserver.SoundServer()
     recorder = None
@@ -135,7 +158,7 @@ def hear(helper, script, cwd, expected_seconds, gap_ms=GAP_MS, title=False):
         recorder.stop()
         check_status(status, stderr)
         heard = heard_sounds(recorder)
-        return events, stderr, heard, check_heard(events, heard, expected_seconds)
+        return events, stderr, heard, check_heard(events, heard, expected)
     finally:
         if recorder:
             recorder.stop()
@@ -148,36 +171,42 @@ def check_status(status, stderr):
         raise AssertionError("the game exited with status %d" % status)
 
 
-def check_heard(events, heard, expected_seconds, must_hear=None, unjudged=()):
-    """Each cue heard once, at once and whole, and nothing else heard. With must_hear (the
+def check_heard(events, heard, expected, must_hear=None, unjudged=()):
+    """Each cue heard once, at once and whole, and nothing else heard. expected is the Sound
+    every cue rings, or a function of the cue's number (from 1) giving it. With must_hear (the
     clicks that must ring), other cues may be silent, but nothing may ring late. Sounds within
     the unjudged (start, end) spans are left alone: while a server stalls or has just started,
     its null sink keeps no time, so the recording cannot say when they rang."""
-    heard = [(onset, length) for onset, length in heard
-             if not any(start <= onset <= end for start, end in unjudged)]
+    expect = expected if callable(expected) else lambda n: expected
+    heard = [sound for sound in heard
+             if not any(start <= sound[0] <= end for start, end in unjudged)]
     cues = [t for kind, t in events if kind == "cue"]
     others = [(kind, t) for kind, t in events if kind in ("quiet", "wrong")]
     problems = []
     latencies = []
     for n, click in enumerate(cues, 1):
-        near = [(onset, length) for onset, length in heard if EARLIEST <= onset - click <= LATEST]
+        near = [sound for sound in heard if EARLIEST <= sound[0] - click <= LATEST]
         if must_hear is not None and click not in must_hear and not near:
             continue
         if len(near) != 1:
-            problems.append("cue %d at %.2f s: %d sounds heard" % (n, click - cues[0], len(near)))
+            problems.append("cue %d: %d sounds heard" % (n, len(near)))
             continue
-        onset, length = near[0]
+        onset, length, hz = near[0]
         latencies.append(onset - click)
-        if abs(length - expected_seconds) > LENGTH_TOLERANCE:
-            problems.append("cue %d: %.2f s of sound, expected %.2f s" % (n, length, expected_seconds))
+        want = expect(n)
+        if (abs(length - want.seconds) > LENGTH_TOLERANCE
+                or abs(hz - want.hz) > PITCH_TOLERANCE * want.hz):
+            problems.append("cue %d: heard %.2f s at %.0f Hz, expected %r" % (n, length, hz, want))
     for kind, click in others:
-        if any(EARLIEST <= onset - click <= LATEST for onset, _ in heard):
+        if any(EARLIEST <= sound[0] - click <= LATEST for sound in heard):
             problems.append("a %s answer rang" % kind)
     if must_hear is None and len(heard) != len(cues):
         problems.append("%d sounds heard for %d cues" % (len(heard), len(cues)))
-    for onset, _ in heard:
+    for onset, _, _ in heard:
         if not any(EARLIEST <= onset - click <= LATEST for click in cues):
-            problems.append("a sound at %.2f s belongs to no cue" % (onset - cues[0]))
+            before = [(n, click) for n, click in enumerate(cues, 1) if click < onset]
+            problems.append("a sound belongs to no cue: %.2f s after the click of cue %d" % (
+                onset - before[-1][1], before[-1][0]) if before else "a sound before any cue")
     assert not problems, "\n".join(problems)
     return latencies
 
@@ -196,19 +225,18 @@ def check_prompt(events):
     return marks, opens
 
 
-def report(name, latencies):
+def report(name, latencies, stderr=()):
     ms = sorted(1000 * x for x in latencies)
-    print("%s: %d cues heard; click to sound %.0f ms median, %.0f ms worst" % (
-        name, len(ms), ms[len(ms) // 2], ms[-1]))
+    print("%s: %d cues heard; click to sound %.1f ms median, %.1f ms worst%s" % (
+        name, len(ms), ms[len(ms) // 2], ms[-1],
+        "".join("; said: " + line for line in own_lines(stderr))))
 
 
 def play_with_tone(args, work, script, cues, quiet, name):
     """Plays the script with a test tone as sound/sbells.wav and checks the counts heard."""
     os.mkdir(os.path.join(work, "sound"))
-    tone = os.path.join(work, "sound", "sbells.wav")
-    tone_wav(tone)
-    events, stderr, heard, latencies = hear(args.helper, script, work,
-                                            soundserver.audible_seconds(tone))
+    tone = tone_wav(os.path.join(work, "sound", "sbells.wav"))
+    events, stderr, heard, latencies = hear(args.helper, script, work, tone)
     assert sum(kind == "cue" for kind, _ in events) == cues
     assert sum(kind == "quiet" for kind, _ in events) == quiet
     check_stderr(stderr)
@@ -230,9 +258,9 @@ def scenario_second_game(args, work):
 def hear_built_in(args, work, script, word, name):
     """Plays the script and checks the built-in bells rang, with one line naming why."""
     events, stderr, heard, latencies = hear(args.helper, script, work,
-                                            soundserver.audible_seconds(args.bells))
+                                            soundserver.sound_of(args.bells))
     check_stderr(stderr, word)
-    report(name, latencies)
+    report(name, latencies, stderr)
 
 
 def scenario_built_in(args, work):
@@ -262,7 +290,8 @@ def scenario_no_server(args, work):
     answers = [e for e in events if e[0] in ANSWERS]
     assert len(answers) == len(script), "only %d of %d answers were given" % (len(answers), len(script))
     check_stderr(stderr)
-    print("no-server: %d answers in %.1f s, stderr: %r" % (len(events), took, own_lines(stderr)))
+    print("no-server: %d answers in %.1f s; said: %s" % (len(answers), took,
+                                                        " / ".join(own_lines(stderr)) or "nothing"))
 
 
 def scenario_many_cues(args, work):
@@ -284,8 +313,8 @@ def scenario_many_cues(args, work):
         server.close()
     rows = [tuple(int(x) for x in line.split()) for line in out.decode().splitlines()]
     assert process.returncode == 0 and rows, "status %d:\n%s" % (process.returncode, err.decode())
-    played, sounding, started, dropped, _ = rows[-1]
-    assert played == 2000 and sounding == 0, rows[-1]
+    played, ringing, started, dropped, _ = rows[-1]
+    assert played == 2000 and not ringing, rows[-1]
     assert started + dropped == 2000, "%d cues started, %d dropped, of 2000" % (started, dropped)
     # Each cue restarts the bells; one replaced by the next before the server took any of it
     # counts as dropped. At 10 ms apart that is some, never most.
@@ -297,6 +326,7 @@ def scenario_many_cues(args, work):
 
 def copy_bells(path, bells):
     shutil.copy(bells, path)
+    return soundserver.sound_of(path)
 
 
 def make_fifo(path, bells):
@@ -313,37 +343,77 @@ def make_sparse(path, bells):
 
 
 def tone_after_big_chunk(path, bells):
-    tone_wav(path, chunk_before_data=16 * 1024)
+    return tone_wav(path, chunk_before_data=16 * 1024)
 
 
-class StopServer:
+def plain_tone(path, bells):
+    return tone_wav(path)
+
+
+def extensible_tone(path, bells):
+    return tone_wav(path, extensible=True)
+
+
+class Trouble:
+    """What a row does to the server or the file while the game goes on: here, nothing. The
+    game is run with the hooks below; the sound the file makes is self.sound."""
+    script = "RRRR"
+    gap_ms = GAP_MS
+    starts_server = True  # else the row starts the server itself, and the recorder with it
+
+    def __init__(self, server, path, bells):
+        self.server, self.path, self.bells = server, path, bells
+        self.recorder = None
+        self.sound = None
+        self.cues = []
+
+    def env(self, env):
+        return env
+
+    def on_spawn(self, process):
+        pass
+
+    def on_event(self, kind, t):
+        if kind == "cue":
+            self.cues.append(t)
+            self.on_cue(len(self.cues))
+
+    def on_cue(self, n):
+        pass
+
+    def expect(self, n):
+        return self.sound
+
+    def must_hear(self):
+        return None
+
+    def unjudged(self):
+        return []
+
+    def check(self, events):
+        pass
+
+    def close(self):
+        pass
+
+
+class StopServer(Trouble):
     """SIGSTOP to the server between the 2nd and 3rd cue, SIGCONT after the 26th: the game
     wins, goes back to the title and starts again meanwhile. The cues from 1.5 s after the
     SIGCONT on are heard."""
     script = "R" * 29
     gap_ms = 1400
+    resumed_at = None
 
-    def __init__(self, server):
-        self.server = server
-        self.cues = []
-        self.resumed_at = None
-        self.recorder = None
-
-    def on_event(self, kind, t):
-        if kind != "cue":
-            return
-        self.cues.append(t)
-        if len(self.cues) == 2:
+    def on_cue(self, n):
+        if n == 2:
             threading.Timer(1.2, self.server.pause).start()
-        if len(self.cues) == 26:
+        if n == 26:
             threading.Timer(0.5, self.resume).start()
 
     def resume(self):
         self.server.resume()
         self.resumed_at = time.monotonic()
-
-    def close(self):
-        pass
 
     def unjudged(self):
         # A server just woken catches up on the time it missed before it keeps time again.
@@ -356,24 +426,48 @@ class StopServer:
         return self.cues[:2] + later
 
 
-class LateServer:
+class CueInStoppedServer(Trouble):
+    """SIGSTOP to the server 1.3 s after the 2nd cue, once its bells have rung out, SIGCONT
+    3 s later: the 3rd cue, given in between, never rings, not even late; the 4th and 5th
+    ring as usual. Nothing is left unjudged."""
+    script = "R" * 5
+    gap_ms = 3500
+    paused_at = resumed_at = None
+
+    def on_cue(self, n):
+        if n == 2:
+            threading.Timer(1.3, self.pause).start()
+
+    def pause(self):
+        self.server.pause()
+        self.paused_at = time.monotonic()
+        threading.Timer(3.0, self.resume).start()
+
+    def resume(self):
+        self.server.resume()
+        self.resumed_at = time.monotonic()
+
+    def must_hear(self):
+        assert self.resumed_at and self.paused_at < self.cues[2] < self.resumed_at, \
+            "the 3rd cue did not come while the server was stopped"
+        return self.cues[:2] + self.cues[3:]
+
+
+class LateServer(Trouble):
     """No server when the game starts; one starts after the 2nd cue. Cues a retry later are
     heard."""
     script = "R" * 8
     gap_ms = 1400
+    starts_server = False
+    up_at = None
 
-    def __init__(self, server):
-        self.server = server
-        self.cues = []
-        self.up_at = None
-        self.recorder = None
+    def __init__(self, *args):
+        super().__init__(*args)
         self.finished = threading.Event()
 
-    def on_event(self, kind, t):
-        if kind == "cue":
-            self.cues.append(t)
-            if len(self.cues) == 2:
-                threading.Thread(target=self.start).start()
+    def on_cue(self, n):
+        if n == 2:
+            threading.Thread(target=self.start).start()
 
     def start(self):
         self.server.start()
@@ -397,48 +491,152 @@ class LateServer:
         return later
 
 
-# What sound/sbells.wav is, what rings ("file" or "built-in"), a word of the one stderr line
-# (None: no line at all), what happens to the server.
+class ReplacedFile(Trouble):
+    """The file is replaced between two answers of one game, each time 0.6 s after a cue:
+    by another tone after the 2nd, by garbage after the 3rd, by the other tone again after the
+    4th. Each cue rings the file as it is at its click, the built-in bells for the garbage."""
+    script = "R" * 5
+
+    def on_cue(self, n):
+        if n in (2, 3, 4):
+            threading.Timer(0.6, self.replace, [n]).start()
+
+    def replace(self, n):
+        new = self.path + ".new"
+        if n == 3:
+            with open(new, "wb") as f:
+                f.write(b"These are not the bells you are looking for.\n")
+        else:
+            self.other = tone_wav(new, seconds=0.8, hz=880.0)
+        os.replace(new, self.path)
+
+    def expect(self, n):
+        return {1: self.sound, 2: self.sound, 4: soundserver.sound_of(self.bells)}.get(n, self.other)
+
+
+class HungRead(Trouble):
+    """sound/ is a file system whose reads never return (hung_fs.py): every cue rings the
+    built-in bells, and the game's main thread ends as promptly as with a good file. The
+    file system is let go once the main thread has ended, or 20 s after the start."""
+    gap_ms = 1400
+
+    def __init__(self, *args):
+        super().__init__(*args)
+        folder = os.path.dirname(self.path)
+        if subprocess.run(["/usr/bin/python3", "-c", "import fusepy"],
+                          capture_output=True).returncode != 0:
+            raise Skipped("python3-fusepy is not installed")
+        self.source = folder + "-source"
+        os.mkdir(self.source)
+        os.rename(self.path, os.path.join(self.source, os.path.basename(self.path)))
+        self.folder = folder
+        self.fs = session.spawn(["/usr/bin/python3", HUNG_FS, self.source, folder],
+                                stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while not os.path.ismount(folder):
+            if self.fs.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise Skipped("cannot mount a FUSE file system here")
+            time.sleep(0.05)
+        self.main_ended = self.exited = None
+
+    def env(self, env):
+        # LeakSanitizer's check at exit stops every thread with ptrace, and one stuck in the
+        # file system's read never stops: the sanitizer build would wait for it for good.
+        options = env.get("ASAN_OPTIONS")
+        return dict(env, ASAN_OPTIONS=(options + ":" if options else "") + "detect_leaks=0")
+
+    def on_spawn(self, process):
+        threading.Thread(target=self.watch, args=(process,), daemon=True).start()
+
+    def watch(self, process):
+        """Notes when the game's main thread ends, and whether the process is gone before the
+        file system lets its read go."""
+        stat = "/proc/%d/stat" % process.pid
+        deadline = time.monotonic() + 20 + len(self.script) * self.gap_ms / 1000
+        while time.monotonic() < deadline:
+            try:
+                with open(stat) as f:
+                    ended = f.read().rsplit(")", 1)[1].split()[0] in "ZX"
+            except FileNotFoundError:
+                ended = True
+            if ended:
+                self.main_ended = time.monotonic()
+                break
+            time.sleep(0.01)
+        try:
+            process.wait(1.0)
+            self.exited = "before the file system let its read go"
+        except subprocess.TimeoutExpired:
+            self.exited = "only once the file system let its read go"
+        self.release()
+
+    def release(self):
+        if self.fs.poll() is None:
+            self.fs.send_signal(signal.SIGKILL)
+            self.fs.wait()
+
+    def check(self, events):
+        ends = [t for kind, t in events if kind == "end"]
+        assert ends and self.main_ended, "the game never ended"
+        took = self.main_ended - ends[0]
+        # At most CuePlayer::kStopWaitMs for the reader, and a loaded machine's slack.
+        assert took < 1.0, "the game took %.1f s to end" % took
+        print("hung-read: the main thread ended %.0f ms after the game; the process exited %s"
+              % (1000 * took, self.exited))
+
+    def close(self):
+        self.release()
+        # Once its server is gone the mount no longer even looks like one (ENOTCONN).
+        subprocess.run(["fusermount3", "-u", "-z", self.folder], capture_output=True)
+
+
+# What sound/sbells.wav is (a function that makes it and returns the Sound it makes, if it
+# is meant to ring), what rings ("file" or "built-in"), a word of the one stderr line (None:
+# no line at all), what happens to the server or the file while the game goes on.
 TROUBLES = {
     "stopped-server": (copy_bells, "file", None, StopServer),
+    "cue-in-stopped-server": (copy_bells, "file", None, CueInStoppedServer),
     "late-server": (copy_bells, "file", "no sound output", LateServer),
-    "fifo": (make_fifo, "built-in", "not a regular file", None),
-    "sparse-file": (make_sparse, "built-in", "too many chunks", None),
+    "fifo": (make_fifo, "built-in", "not a regular file", Trouble),
+    "sparse-file": (make_sparse, "built-in", "too many chunks", Trouble),
     # Qt's reader played this silently; the data chunk is found wherever it is.
-    "big-chunk": (tone_after_big_chunk, "file", None, None),
+    "big-chunk": (tone_after_big_chunk, "file", None, Trouble),
+    "extensible": (extensible_tone, "file", None, Trouble),
+    "replaced-file": (plain_tone, "file", "RIFF/WAVE", ReplacedFile),
+    "hung-read": (plain_tone, "built-in", "takes too long to read", HungRead),
 }
 
 
 def scenario_trouble(name, args, work):
-    make, rings, word, server_trouble = TROUBLES[name]
+    make, rings, word, kind = TROUBLES[name]
     os.mkdir(os.path.join(work, "sound"))
     path = os.path.join(work, "sound", "sbells.wav")
-    make(path, args.bells)
-    seconds = soundserver.audible_seconds(path if rings == "file" else args.bells)
-    if server_trouble is None:
-        events, stderr, heard, latencies = hear(args.helper, "RRRR", work, seconds, title=True)
-    else:
-        server = soundserver.SoundServer()
-        trouble = server_trouble(server)
-        try:
-            if not isinstance(trouble, LateServer):
-                server.start()
-                trouble.recorder = soundserver.Recorder(server)
-                trouble.recorder.start()
-            events, stderr, status = run_game(args.helper, trouble.script, work,
-                                              server.client_env(), trouble.gap_ms, title=True,
-                                              on_event=trouble.on_event)
-            time.sleep(0.3)
-            assert trouble.recorder, "no recording"
+    made = make(path, args.bells)
+    server = soundserver.SoundServer()
+    trouble = kind(server, path, args.bells)
+    trouble.sound = made if rings == "file" else soundserver.sound_of(args.bells)
+    try:
+        if trouble.starts_server:
+            server.start()
+            trouble.recorder = soundserver.Recorder(server)
+            trouble.recorder.start()
+        events, stderr, status = run_game(args.helper, trouble.script, work,
+                                          trouble.env(server.client_env()),
+                                          trouble.gap_ms, title=True, on_event=trouble.on_event,
+                                          on_spawn=trouble.on_spawn)
+        time.sleep(0.3)
+        assert trouble.recorder, "no recording"
+        trouble.recorder.stop()
+        check_status(status, stderr)
+        latencies = check_heard(events, heard_sounds(trouble.recorder), trouble.expect,
+                                trouble.must_hear(), trouble.unjudged())
+        trouble.check(events)
+    finally:
+        if trouble.recorder:
             trouble.recorder.stop()
-            check_status(status, stderr)
-            latencies = check_heard(events, heard_sounds(trouble.recorder), seconds,
-                                    trouble.must_hear(), trouble.unjudged())
-        finally:
-            if trouble.recorder:
-                trouble.recorder.stop()
-            server.close()
-            trouble.close()
+        server.close()
+        trouble.close()
     check_stderr(stderr, word)
     if word is None:
         assert not own_lines(stderr), "no word expected: %r" % own_lines(stderr)
@@ -446,7 +644,7 @@ def scenario_trouble(name, args, work):
     print("%s: click to purple panel painted %.1f ms median, %.1f ms worst; key to quiz screen "
           "painted %s ms" % (name, 1000 * sorted(marks)[len(marks) // 2], 1000 * max(marks),
                              ", ".join("%.1f" % (1000 * x) for x in opens)))
-    report(name, latencies)
+    report(name, latencies, stderr)
 
 
 SCENARIOS = {"game": scenario_game, "second-game": scenario_second_game, "built-in": scenario_built_in,
@@ -472,6 +670,9 @@ def main():
     work = soundserver.Folder("globetrek-sound-test-")
     try:
         SCENARIOS[args.scenario](args, work.path)
+    except Skipped as why:
+        print("skipped: %s" % why)
+        return 77
     except AssertionError as failure:
         print("FAIL %s: %s" % (args.scenario, failure))
         return 1

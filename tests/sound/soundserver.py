@@ -9,13 +9,11 @@ import array
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from harness.session import ServerFailed, Session, spawn, stop, wait_for  # noqa: E402
+from harness.session import ServerFailed, Session, spawn, stop, wait_for
 
 RATE = 44100
 THRESHOLD = 200         # |sample| above this is sound; the null sink's silence is exact zeros
@@ -128,17 +126,13 @@ class Recorder:
         usable = len(self.data) // 2 * 2
         return array.array("h", bytes(self.data[:usable]))
 
-    def time_of(self, seconds):
-        """The CLOCK_MONOTONIC time of the sample that many seconds into the recording.
-
-        Each piece arrives a little after its last sample was rendered, so every arrival at or
-        after the sample gives an upper bound on its time; the tightest of them is taken. Only
-        later arrivals count: a sink that stalls (a stopped server) and then goes on skips the
-        stalled time, and the recording's clock with it.
-        """
+    def arrival_of(self, seconds):
+        """The CLOCK_MONOTONIC time at which the sample that many seconds into the recording
+        arrived here: an upper bound on when the sink rendered it, never before. (The null sink
+        renders ahead of its own clock, so times worked back from the sample count can come out
+        before the click that caused the sound.)"""
         n = seconds * RATE * 2
-        return min((t - (m - n) / 2 / RATE for t, m in self.arrivals if m >= n),
-                   default=self.arrivals[-1][0])
+        return next((t for t, m in self.arrivals if m > n), self.arrivals[-1][0])
 
 
 def segments(samples, rate=RATE):
@@ -164,16 +158,30 @@ def segments(samples, rate=RATE):
     return exact
 
 
-def wav_samples(path):
-    """The samples of a 16-bit PCM WAV file, mono (first channel)."""
+def pitch(samples, start, end, rate=RATE):
+    """The frequency of a stretch of sound (start, end in seconds), from its zero crossings:
+    a tone's own, a mean over the partials of anything else."""
+    part = samples[int(start * rate):int(end * rate)]
+    crossings = sum((a < 0) != (b < 0) for a, b in zip(part, part[1:]))
+    return crossings / 2 / max(end - start, 1 / rate)
+
+
+class Sound:
+    """What a cue sounds like: its audible length in seconds and its pitch (see pitch)."""
+
+    def __init__(self, samples, rate=RATE):
+        parts = segments(samples, rate)
+        self.seconds = parts[-1][1] - parts[0][0]
+        self.hz = pitch(samples, parts[0][0], parts[-1][1], rate)
+
+    def __repr__(self):
+        return "%.2f s at %.0f Hz" % (self.seconds, self.hz)
+
+
+def sound_of(path):
+    """The Sound of a 16-bit PCM WAV file (its first channel)."""
     import wave
     with wave.open(path, "rb") as w:
         assert w.getsampwidth() == 2, path
         frames = array.array("h", w.readframes(w.getnframes()))
-        return frames[::w.getnchannels()], w.getframerate()
-
-
-def audible_seconds(path):
-    samples, rate = wav_samples(path)
-    parts = segments(samples, rate)
-    return parts[-1][1] - parts[0][0]
+        return Sound(frames[::w.getnchannels()], w.getframerate())
