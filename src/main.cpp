@@ -28,10 +28,14 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     _exit(EXIT_FAILURE);
 }
 
-// Window positions only hold on X11, so on a Wayland desktop the program asks for XWayland.
+// Window positions only hold on X11, so the program asks Qt for X11 (XWayland on a Wayland
+// desktop) and, on a Wayland desktop where no X server answers, for Wayland, where the desktop
+// places the windows. Qt tries them in this order. Wayland is left out when no Wayland desktop
+// is named: its client library would add a line of its own to the one about the display. A
+// choice the user made in QT_QPA_PLATFORM stands.
 void PreferX11() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
 }
 
 }  // namespace
@@ -47,12 +51,16 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(standard);
     QApplication::setStyle(new screens::MenuBarStyle);
 
+    // One name for the desktop: the windows' WM_CLASS and Wayland app id are the desktop
+    // entry's id (globetrek.desktop), so a dock shows the windows under their launcher.
+    QApplication::setApplicationName(QStringLiteral("globetrek"));
+    QApplication::setDesktopFileName(QStringLiteral("globetrek"));
     QApplication::setQuitOnLastWindowClosed(false);  // the registry decides when the program ends
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
 
     app::WindowRegistry registry;
     screens::RegisterScreens(registry, {quiz::ClockSeededUniform, sound::PlayCue, sound::PrepareCue});
-    QObject::connect(&registry, &app::WindowRegistry::Ended, &application, &QApplication::quit,
+    QObject::connect(&registry, &app::WindowRegistry::ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     registry.Show(app::WindowId::frmHome);
     const int status = application.exec();

@@ -16,7 +16,6 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import time
 
 from Xlib import X, Xatom, display as xdisplay, protocol
@@ -24,11 +23,10 @@ from Xlib.error import XError
 from Xlib.ext import xtest
 from Xlib import XK
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from harness.session import ServerFailed, Session  # noqa: E402
-
-GAME_CAPTION = "Brindlewood Presents   -   Frostmarch   -   Globetrek"
-ABOUT_CAPTION = "About Brindlewood"
+from harness import ABOUT_CAPTION, GAME_CAPTION  # noqa: F401 (the e2e scripts take them from here)
+from harness import openbox
+from harness.orca import Orca
+from harness.session import ServerFailed, Session
 
 BLUE = (0, 0, 255)
 PURPLE = (192, 0, 192)
@@ -234,12 +232,14 @@ class Window:
 class Desktop:
     """An X server, optionally a window manager and a sound server, and the game on them."""
 
-    def __init__(self, binary, wm=True, sound="bells", pulse=False, accessibility=False):
+    def __init__(self, binary, wm=True, sound="bells", pulse=False, accessibility=False,
+                 orca=False):
         self.binary = binary
         self.wm = wm
         self.sound = sound      # "bells", "none" (no sound folder) or "corrupt"
-        self.pulse = pulse      # a real PulseAudio server with a null sink
-        self.accessibility = accessibility  # a session bus with the AT-SPI bus on it
+        self.pulse = pulse or orca  # a real PulseAudio server with a null sink
+        self.accessibility = accessibility or orca  # a session bus with the AT-SPI bus on it
+        self.orca = orca        # the screen reader Orca, its speech written down (self.speech)
         self.session = None
         self.game = None
         self.dpy = None
@@ -281,12 +281,14 @@ class Desktop:
             self.root = self.dpy.screen().root
             check(self.dpy.has_extension("XTEST"), "Xvfb has no XTEST")
             if self.wm:
-                self.session.start_openbox(self._openbox_config())
-                self._wait_for_window_manager()
+                openbox.start(self.session, self.dpy, self._openbox_config())
             if self.pulse:
                 self.session.start_pulse(disable_shm=True)
             if self.accessibility:
                 self.session.start_accessibility_bus()
+            if self.orca:
+                self.speech = Orca(self.session)  # which turns the game's accessibility on
+            elif self.accessibility:
                 self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         except ServerFailed as failure:
             raise Failure(str(failure))
@@ -295,7 +297,7 @@ class Desktop:
         # The desktop's own configuration, but a window that asks for no place of its own is
         # centred: openbox's smart placement would put the first window at 0,0 anyway, and a
         # window at the top-left would then prove nothing.
-        with open("/etc/xdg/openbox/rc.xml") as f:
+        with open(openbox.DEFAULT_CONFIG) as f:
             config = f.read()
         rule = ('<applications><application class="*"><position force="no">'
                 '<x>center</x><y>center</y></position></application>')
@@ -304,24 +306,6 @@ class Desktop:
         with open(path, "w") as f:
             f.write(config.replace("<applications>", rule, 1))
         return path
-
-    def _wait_for_window_manager(self):
-        # openbox announces itself before it is ready, and a window mapped in that moment is
-        # never shown (seen here: about one start in twenty under load). So probe windows
-        # are mapped, one after another, until openbox frames one.
-        check_atom = self.dpy.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        check(wait_until(lambda: self.root.get_full_property(check_atom, Xatom.WINDOW), 10),
-              "openbox did not start")
-        for _ in range(20):
-            probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
-            probe.map()
-            self.dpy.sync()
-            framed = wait_until(lambda: probe.query_tree().parent.id != self.root.id, 0.5)
-            probe.destroy()
-            self.dpy.sync()
-            if framed:
-                return
-        raise Failure("openbox did not manage a window")
 
     def hang_pulse(self, hung=True):
         """Stops (SIGSTOP) or continues the sound server: a hung server keeps its socket."""
