@@ -52,7 +52,7 @@ def verdict(ok):
     return "yes" if ok else "**NO**"
 
 
-def report(floor, bare, game, handlers, bells, args, sound_note, load, state):
+def report(floor, bare, game, switched, handlers, bells, args, sound_note, load, state):
     def col(runs, key):
         return [r[key] for r in runs if key in r]
 
@@ -61,12 +61,16 @@ def report(floor, bare, game, handlers, bells, args, sound_note, load, state):
     add("Machine: " + machine() + "; load average %s at the start, %s at the end." % load)
     add("Game: " + state + ".")
     add("Floor: the picture below a menu bar with File and Info, with the window icon; bare "
-        "floor: the picture alone.")
+        "floor: the picture alone; switch floor: a bare window with the title picture replaced "
+        "on a key by a new one with the map, and back.")
     add("Runs: %d full runs of each program (start-up, memory, idle %g s after settling %g s) "
-        "and %d start-only rounds, alternated; no window manager; %s." % (
-            args.runs, args.idle, args.settle, args.startups, sound_note))
-    add("Figures: median (IQR) over all starts for start-up, median (min–max) over the full "
-        "runs otherwise; handlers: median over their samples (90th percentile; max).")
+        "and %d start-only rounds, alternated, no window manager; %d rounds of the window "
+        "switches, game and switch floor alternated, without a window manager and under "
+        "openbox; %s." % (args.runs, args.idle, args.settle, args.startups, args.switches,
+                          sound_note))
+    add("Figures: median (IQR) over all starts for start-up and switches, median (min–max) "
+        "over the full runs otherwise; switch pairs: the game's time minus the floor's in the "
+        "same round; handlers: median over their samples (90th percentile; max).")
     add("")
     add("| Measure | Floor | Game | Game vs floor | Target | Met |")
     add("|---|---|---|---|---|---|")
@@ -106,37 +110,44 @@ def report(floor, bare, game, handlers, bells, args, sound_note, load, state):
         cell(qi), verdict(max(qi) == 0)))
     add("| Idle on-CPU time, title / quiz, ms per 10 s (schedstat) | %s | %s / %s | | | |" % (
         cell(fe, 2), cell(ge, 2), cell(qe, 2)))
-    qk = col(game, "quiz_ms")
-    add("| Key to painted quiz screen, ms | | %s | | ≤ %.1f (median) | %s |" % (
-        cell_iqr(qk), TARGET_FRAME_MS, verdict(statistics.median(qk) <= TARGET_FRAME_MS)))
+    for desktop, rounds in switched.items():
+        for key, label in (("key_ms", "Key on the title to painted quiz screen"),
+                           ("home_ms", "Home to painted title screen")):
+            fk, gk = col(rounds["switch"], key), col(rounds["game"], key)
+            pairs = summary([g - f for f, g in zip(fk, gk)])
+            target, met = "", ""
+            if key == "key_ms" and desktop == "bare X":
+                target = "≤ %.1f (median)" % TARGET_FRAME_MS
+                met = verdict(statistics.median(gk) <= TARGET_FRAME_MS)
+            add("| %s, %s, ms | %s | %s | %+.1f ms (pairs: median %+.1f, IQR %+.1f to %+.1f) | %s | %s |" % (
+                label, desktop, cell_iqr(fk), cell_iqr(gk),
+                statistics.median(gk) - statistics.median(fk),
+                pairs["median"], pairs["q1"], pairs["q3"], target, met))
 
-    def handler_row(label, action):
-        h = handlers.get((action, "handler"))
-        r = handlers.get((action, "handler+repaint"))
-        if not h or not r:
+    def handler_row(label, function):
+        if (function, "repainted p90") not in handlers:
             return
-        met = r["p90_us"] / 1000.0 < TARGET_FRAME_MS
+        met = handlers[(function, "repainted p90")] < TARGET_FRAME_MS
         add("| %s: handler / with repaint, ms (p90; max) | | %.3f / %.3f (%.3f; %.2f) | | < %.1f | %s |" % (
-            label, h["median_us"] / 1000.0, r["median_us"] / 1000.0, r["p90_us"] / 1000.0,
-            r["max_us"] / 1000.0, TARGET_FRAME_MS, verdict(met)))
+            label, handlers[(function, "handler")], handlers[(function, "repainted")],
+            handlers[(function, "repainted p90")], handlers[(function, "repainted max")],
+            TARGET_FRAME_MS, verdict(met)))
 
     if handlers:
-        handler_row("Answer, wrong", "answer wrong")
-        handler_row("Answer, right, bells on", "answer right, bells on")
-        handler_row("Answer, right, bells off", "answer right, bells off")
-        handler_row("Answer that wins (victory card)", "answer winning, victory card shown")
+        handler_row("Answer, wrong", "answerWrong")
+        handler_row("Answer, right, bells on", "answerRightBellsOn")
+        handler_row("Answer, right, bells off", "answerRightBellsOff")
+        handler_row("Answer that wins (victory card)", "answerWinning")
         handler_row("Next", "next")
-        for action, label in (("open quiz screen, first of the run", "Quiz screen opened in process, first of the run, ms"),
-                              ("open quiz screen, again", "Quiz screen opened in process, later games, ms")):
-            row = handlers.get((action, "show+paint"))
-            if row:
-                add("| %s | | %.1f (p90 %.1f) | | | |" % (label, row["median_us"] / 1000.0,
-                                                       row["p90_us"] / 1000.0))
-        for action, label in (("wholeWindowRender", "Whole quiz screen rendered (grab), ms"),
-                              ("wrongAnswerAndNextRound", "Wrong answer + Next, both repainted, ms")):
-            row = handlers.get((action, "qbenchmark"))
-            if row:
-                add("| %s | | %.3f | | | |" % (label, row["median_us"] / 1000.0))
+        for function, label in (("openQuizScreenFirst", "Quiz screen opened in process, first of the run, ms"),
+                                ("openQuizScreenAgain", "Quiz screen opened in process, later games, ms")):
+            if (function, "repainted") in handlers:
+                add("| %s | | %.1f (p90 %.1f) | | | |" % (
+                    label, handlers[(function, "repainted")], handlers[(function, "repainted p90")]))
+        for function, label in (("wholeWindowRender", "Whole quiz screen rendered (grab), ms"),
+                                ("wrongAnswerAndNextRound", "Wrong answer + Next, both repainted, ms")):
+            if (function, "") in handlers:
+                add("| %s | | %.3f | | | |" % (label, handlers[(function, "")]))
     else:
         add("| Handlers | | not measured | | | |")
 

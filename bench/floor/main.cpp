@@ -1,7 +1,7 @@
-// The yardsticks for the game's title screen. `floor`: a window whose 632 x 434 client area
-// shows an 842 x 480 JPEG from the resources below a menu bar with File and Info, with the
-// window icon and the PulseAudio client library loaded: what any program showing what the
-// title screen shows must pay for. `floor-bare` (FLOOR_BARE): the picture alone, no text, so
+// The yardsticks for the game's title screen, shown with the caption given (floor CAPTION).
+// `floor`: a window whose 632 x 434 client area shows an 842 x 480 JPEG from the resources
+// below a menu bar with File and Info, with the window icon and the PulseAudio client library
+// loaded: what any program showing what the title screen shows must pay for. `floor-bare` (FLOOR_BARE): the picture alone, no text, so
 // no font is ever loaded. The game's title screen holds no sound object; its sound thread
 // starts with the quiz screen.
 #include <QApplication>
@@ -67,8 +67,8 @@ int main(int argc, char* argv[]) {
     window.menuBar()->addMenu(QStringLiteral("Info"))->addAction(QStringLiteral("About"));
     window.setWindowIcon(QIcon(QStringLiteral(":/floor/globe.ico")));
 #endif
-    // The game's caption, so the benchmark finds both windows the same way.
-    window.setWindowTitle(QStringLiteral("Brindlewood Presents   -   Frostmarch   -   Globetrek"));
+    // The game's caption, given by bench/run, so it finds both windows the same way.
+    if (argc > 1) window.setWindowTitle(QString::fromLocal8Bit(argv[1]));
     window.show();
     return application.exec();
 }

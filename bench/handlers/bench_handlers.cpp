@@ -1,7 +1,9 @@
 // How long the quiz screen takes to handle a click and show its result, measured in process
-// on a real X server. Each action is timed on its own, because an answer changes the state
-// the next answer starts from; the medians are reported as the benchmark results, and a line
-// per action ("BENCH\t...") carries the spread for bench/run.
+// on a real X server. Each action is timed on its own, many times, because an answer changes
+// the state the next answer starts from; its test function's rows report what those samples
+// show ("handler", "repainted", "repainted p90", "repainted max": the median of the handler
+// alone, and of the handler with the repaint it causes, ...) as benchmark results, which
+// bench/run reads from QtTest's CSV output (-o FILE,csv).
 #include "app/window_registry.h"
 #include "quiz/question_bank.h"
 #include "screens/frm_capitals.h"
@@ -15,8 +17,8 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -35,23 +37,26 @@ protected:
     }
 };
 
-struct Stats {
-    double median, p90, min, max;  // microseconds
+// One action's samples in nanoseconds: the handler alone, and with the repaint that follows.
+struct Samples {
+    std::vector<qint64> handler, repainted;
 };
 
-Stats Summarise(std::vector<qint64> ns) {
+// The q-quantile of samples, nearest rank.
+double Quantile(std::vector<qint64> ns, double q) {
     std::sort(ns.begin(), ns.end());
-    const auto at = [&](double q) {
-        return ns[static_cast<std::size_t>(q * static_cast<double>(ns.size() - 1) + 0.5)] / 1000.0;
-    };
-    return {at(0.5), at(0.9), ns.front() / 1000.0, ns.back() / 1000.0};
+    const auto rank = static_cast<std::size_t>(q * static_cast<double>(ns.size() - 1) + 0.5);
+    return static_cast<double>(ns[rank]);
 }
 
-void Report(const char* action, const char* phase, const std::vector<qint64>& samples) {
-    const Stats s = Summarise(samples);
-    std::printf("BENCH\t%s\t%s\tn=%zu\tmedian_us=%.1f\tp90_us=%.1f\tmin_us=%.1f\tmax_us=%.1f\n",
-                action, phase, samples.size(), s.median, s.p90, s.min, s.max);
-    std::fflush(stdout);
+// The rows of a test function that reports samples.
+void StatisticRows() {
+    QTest::addColumn<bool>("withRepaint");
+    QTest::addColumn<double>("quantile");
+    QTest::newRow("handler") << false << 0.5;
+    QTest::newRow("repainted") << true << 0.5;
+    QTest::newRow("repainted p90") << true << 0.9;
+    QTest::newRow("repainted max") << true << 1.0;
 }
 
 }  // namespace
@@ -61,12 +66,22 @@ class BenchHandlers : public QObject {
 
 private slots:
     void initTestCase();
-    void answer_data();
-    void answer();
+    void answerWrong_data() { StatisticRows(); }
+    void answerWrong();
+    void answerRightBellsOn_data() { StatisticRows(); }
+    void answerRightBellsOn();
+    void answerRightBellsOff_data() { StatisticRows(); }
+    void answerRightBellsOff();
+    void answerWinning_data() { StatisticRows(); }
+    void answerWinning();
+    void next_data() { StatisticRows(); }
     void next();
+    void openQuizScreenFirst_data() { StatisticRows(); }
+    void openQuizScreenFirst();
+    void openQuizScreenAgain_data() { StatisticRows(); }
+    void openQuizScreenAgain();
     void wholeWindowRender();
     void wrongAnswerAndNextRound();
-    void openQuizScreen();
 
 private:
     enum class Kind { Wrong, Right, Winning };
@@ -81,7 +96,8 @@ private:
     }
     int RightPanel() const { return quiz::QuestionBank::RightColumn(quiz_->QuesNum()); }
     void Answer(bool right) {
-        QTest::mouseClick(Panel(right ? RightPanel() : (RightPanel() + 1) % 4), Qt::LeftButton);
+        const int wrong = (RightPanel() + 1) % quiz::QuestionBank::AnswerCount;
+        QTest::mouseClick(Panel(right ? RightPanel() : wrong), Qt::LeftButton);
     }
     void PressNext() { QTest::mouseClick(Next(), Qt::LeftButton); }
     // The program's event loop runs between a player's clicks: timers fire, deferred deletes
@@ -99,8 +115,10 @@ private:
         for (QWidget* widget : window->findChildren<QWidget*>()) widget->installEventFilter(&paints_);
     }
     // Times one action, then the repaint it causes, and checks something was painted.
-    void Time(const std::function<void()>& action, std::vector<qint64>& handler,
-              std::vector<qint64>& repainted);
+    void Time(const std::function<void()>& action, Samples& samples);
+    Samples Answers(Kind kind, bool soundsOn, int count);
+    // The current row's figure of the samples the test function takes on its first row.
+    void Report(const std::function<Samples()>& take);
 
     app::WindowRegistry registry_;
     screens::frmCapitals* quiz_ = nullptr;
@@ -108,14 +126,27 @@ private:
     unsigned draws_ = 0;
     int rightAnswers_ = 0;
     bool soundsOn_ = true;
+    std::map<QByteArray, Samples> taken_;  // by test function
 };
 
 void BenchHandlers::initTestCase() {
     // Walks the bank in a fixed order that visits every row, long names included.
-    screens::RegisterScreens(registry_, {[this] { return ((draws_++ * 37) % 161 + 0.5) / 161.0; },
+    constexpr int rows = quiz::QuestionBank::RowCount;
+    screens::RegisterScreens(registry_, {[this] { return ((draws_++ * 37) % rows + 0.5) / rows; },
                                          sound::PlayCue, sound::PrepareCue});
     // The first quiz screen of a run also starts the sound layer and decodes the map.
-    Report("open quiz screen, first of the run", "show+paint", {NewGame()});
+    const qint64 first = NewGame();
+    taken_["openQuizScreenFirst"] = {{first}, {first}};
+}
+
+void BenchHandlers::Report(const std::function<Samples()>& take) {
+    QFETCH(bool, withRepaint);
+    QFETCH(double, quantile);
+    const QByteArray function = QTest::currentTestFunction();
+    if (!taken_.contains(function)) taken_[function] = take();
+    const Samples& samples = taken_[function];
+    QTest::setBenchmarkResult(Quantile(withRepaint ? samples.repainted : samples.handler, quantile),
+                              QTest::WalltimeNanoseconds);
 }
 
 qint64 BenchHandlers::NewGame() {
@@ -142,44 +173,46 @@ void BenchHandlers::SetSounds(bool on) {
     soundsOn_ = on;
 }
 
-void BenchHandlers::Time(const std::function<void()>& action, std::vector<qint64>& handler,
-                         std::vector<qint64>& repainted) {
+void BenchHandlers::Time(const std::function<void()>& action, Samples& samples) {
     const int paintsBefore = paints_.paints;
     QElapsedTimer clock;
     clock.start();
     action();
-    handler.push_back(clock.nsecsElapsed());
+    samples.handler.push_back(clock.nsecsElapsed());
     Repaint();
-    repainted.push_back(clock.nsecsElapsed());
+    samples.repainted.push_back(clock.nsecsElapsed());
     QVERIFY2(paints_.paints > paintsBefore, "the action repainted nothing");
 }
 
-void BenchHandlers::answer_data() {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("soundsOn");
-    QTest::addColumn<int>("samples");
-    QTest::newRow("wrong") << int(Kind::Wrong) << false << 200;
-    QTest::newRow("right, bells on") << int(Kind::Right) << true << 60;
-    QTest::newRow("right, bells off") << int(Kind::Right) << false << 200;
-    QTest::newRow("winning, victory card shown") << int(Kind::Winning) << true << 24;
+void BenchHandlers::answerWrong() {
+    Report([this] { return Answers(Kind::Wrong, false, 200); });
 }
 
-void BenchHandlers::answer() {
-    QFETCH(int, kind);
-    QFETCH(bool, soundsOn);
-    QFETCH(int, samples);
-    std::vector<qint64> handler, repainted;
+void BenchHandlers::answerRightBellsOn() {
+    Report([this] { return Answers(Kind::Right, true, 60); });
+}
+
+void BenchHandlers::answerRightBellsOff() {
+    Report([this] { return Answers(Kind::Right, false, 200); });
+}
+
+void BenchHandlers::answerWinning() {
+    Report([this] { return Answers(Kind::Winning, true, 24); });
+}
+
+Samples BenchHandlers::Answers(Kind kind, bool soundsOn, int count) {
+    Samples samples;
     NewGame();
     SetSounds(soundsOn);
-    while (static_cast<int>(handler.size()) < samples) {
+    while (static_cast<int>(samples.handler.size()) < count) {
         // 23 right answers bring the sleigh to the finish line; the 24th wins.
-        if (kind == int(Kind::Right) && rightAnswers_ == 23) {
+        if (kind == Kind::Right && rightAnswers_ == quiz::kRightAnswersToWin - 1) {
             NewGame();
             SetSounds(soundsOn);
         }
-        if (kind != int(Kind::Winning)) {
-            const bool right = kind == int(Kind::Right);
-            Time([&] { Answer(right); }, handler, repainted);
+        if (kind != Kind::Winning) {
+            const bool right = kind == Kind::Right;
+            Time([&] { Answer(right); }, samples);
             if (right) ++rightAnswers_;
             Pause();
             PressNext();
@@ -188,7 +221,7 @@ void BenchHandlers::answer() {
         }
         // The sleigh is brought to the finish line quietly; the winning answer rings.
         SetSounds(false);
-        for (; rightAnswers_ < 23; ++rightAnswers_) {
+        for (; rightAnswers_ < quiz::kRightAnswersToWin - 1; ++rightAnswers_) {
             Answer(true);
             Pause();
             PressNext();
@@ -200,36 +233,39 @@ void BenchHandlers::answer() {
         QElapsedTimer clock;
         clock.start();
         Answer(true);
-        handler.push_back(clock.nsecsElapsed());
+        samples.handler.push_back(clock.nsecsElapsed());
         QWidget* card = registry_.Window(WindowId::frmSRight);
-        QVERIFY(card);
+        if (!card) qFatal("the winning answer showed no victory card");
         Watch(card);
         // The card is a new window: it paints once the X server has exposed it.
         while (paints_.paints == paintsBefore && clock.elapsed() < 5000)
             QCoreApplication::processEvents();
         Repaint();
-        repainted.push_back(clock.nsecsElapsed());
-        QVERIFY2(paints_.paints > paintsBefore, "the victory card was never painted");
+        samples.repainted.push_back(clock.nsecsElapsed());
+        if (paints_.paints == paintsBefore) qFatal("the victory card was never painted");
         Pause();
         NewGame();
     }
-    const QByteArray name = QByteArray("answer ") + QTest::currentDataTag();
-    Report(name, "handler", handler);
-    Report(name, "handler+repaint", repainted);
+    return samples;
 }
 
 void BenchHandlers::next() {
-    std::vector<qint64> handler, repainted;
-    NewGame();
-    SetSounds(false);
-    for (int i = 0; i < 200; ++i) {
-        Answer(false);
-        Pause();
-        Time([&] { PressNext(); }, handler, repainted);
-        Pause();
-    }
-    Report("next", "handler", handler);
-    Report("next", "handler+repaint", repainted);
+    Report([this] {
+        Samples samples;
+        NewGame();
+        SetSounds(false);
+        for (int i = 0; i < 200; ++i) {
+            Answer(false);
+            Pause();
+            Time([&] { PressNext(); }, samples);
+            Pause();
+        }
+        return samples;
+    });
+}
+
+void BenchHandlers::openQuizScreenFirst() {
+    Report([]() -> Samples { qFatal("initTestCase opens the first quiz screen"); });
 }
 
 void BenchHandlers::wholeWindowRender() {
@@ -251,13 +287,17 @@ void BenchHandlers::wrongAnswerAndNextRound() {
     }
 }
 
-void BenchHandlers::openQuizScreen() {
-    std::vector<qint64> shown;
-    for (int i = 0; i < 30; ++i) {
-        shown.push_back(NewGame());
-        QTest::qWait(20);
-    }
-    Report("open quiz screen, again", "show+paint", shown);
+void BenchHandlers::openQuizScreenAgain() {
+    Report([this] {
+        Samples samples;
+        for (int i = 0; i < 30; ++i) {
+            const qint64 shown = NewGame();
+            samples.handler.push_back(shown);
+            samples.repainted.push_back(shown);
+            QTest::qWait(20);
+        }
+        return samples;
+    });
 }
 
 QTEST_MAIN(BenchHandlers)

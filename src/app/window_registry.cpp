@@ -4,14 +4,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 namespace app {
-namespace {
 
-std::size_t Slot(WindowId id) { return static_cast<std::size_t>(id); }
-
-}  // namespace
-
-constexpr int kLeavingMilliseconds = 300;  // at most, when no window manager hands the focus on
+// At most, once the new window is on screen, when no window manager hands the focus on; a
+// busy window manager that has not yet put the new window on screen gets up to 20 times that.
+constexpr int kLeavingMilliseconds = 300;
+constexpr int kLeavingTries = 20;
 
 WindowRegistry::WindowRegistry() {
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
@@ -24,19 +24,27 @@ WindowRegistry::WindowRegistry() {
 }
 
 WindowRegistry::~WindowRegistry() {
-    for (QPointer<QWidget>& slot : windows_) delete slot;
+    for (auto& [id, slot] : slots_) delete slot.window;
     for (QPointer<QWidget>& window : leaving_) delete window;
 }
 
-void WindowRegistry::SetFactory(WindowId id, Factory factory) {
-    factories_[Slot(id)] = std::move(factory);
+void WindowRegistry::SetFactory(WindowId id, Factory factory, Preparation prepare) {
+    Slot& slot = slots_[id];
+    slot.factory = std::move(factory);
+    slot.prepare = std::move(prepare);
+}
+
+void WindowRegistry::PrepareFirstOpenings() {
+    for (auto& [id, slot] : slots_)
+        if (Preparation prepare = std::exchange(slot.prepare, {})) prepare();
 }
 
 QWidget* WindowRegistry::Show(WindowId id) {
     if (ended_) return nullptr;
-    QPointer<QWidget>& slot = windows_[Slot(id)];
+    Slot& entry = slots_[id];
+    QPointer<QWidget>& slot = entry.window;
     if (!slot) {
-        std::unique_ptr<QWidget> window = factories_[Slot(id)](*this);
+        std::unique_ptr<QWidget> window = entry.factory(*this);
         // The load handler ran inside the factory and may already have ended the program.
         if (ended_) return nullptr;
         slot = window.release();
@@ -51,7 +59,7 @@ QWidget* WindowRegistry::Show(WindowId id) {
 }
 
 void WindowRegistry::Unload(WindowId id) {
-    QPointer<QWidget>& slot = windows_[Slot(id)];
+    QPointer<QWidget>& slot = slots_[id].window;
     if (!slot) return;
     QWidget* window = slot;
     slot = nullptr;
@@ -66,21 +74,24 @@ void WindowRegistry::End() {
     if (ended_) return;
     ended_ = true;
     awaitingFocus_ = nullptr;
-    for (QPointer<QWidget>& slot : windows_) {
-        if (slot) Discard(slot);
-        slot = nullptr;
+    for (auto& [id, slot] : slots_) {
+        if (slot.window) Discard(slot.window);
+        slot.window = nullptr;
     }
     RetireLeaving();
-    emit Ended();
+    emit ended();
 }
 
 void WindowRegistry::ClosedByFrame(WindowId id, const QWidget* window) {
-    if (windows_[Slot(id)] == window) Unload(id);
+    if (Window(id) == window) Unload(id);
 }
 
-bool WindowRegistry::IsLoaded(WindowId id) const { return !windows_[Slot(id)].isNull(); }
+bool WindowRegistry::IsLoaded(WindowId id) const { return Window(id) != nullptr; }
 
-QWidget* WindowRegistry::Window(WindowId id) const { return windows_[Slot(id)]; }
+QWidget* WindowRegistry::Window(WindowId id) const {
+    const auto found = slots_.find(id);
+    return found == slots_.end() ? nullptr : found->second.window.data();
+}
 
 void WindowRegistry::Discard(QWidget* window) {
     // The window may be running one of its own handlers right now, so it is deleted later;
@@ -94,10 +105,22 @@ void WindowRegistry::Discard(QWidget* window) {
     }
     leaving_.emplace_back(window);
     if (awaitingFocus_ && awaitingFocus_ != window && awaitingFocus_->isVisible()) {
-        QTimer::singleShot(kLeavingMilliseconds, this, &WindowRegistry::RetireLeaving);
+        QTimer::singleShot(kLeavingMilliseconds, this, [this] { RetireLeavingOnceShown(1); });
     } else {
         RetireLeaving();
     }
+}
+
+void WindowRegistry::RetireLeavingOnceShown(int tries) {
+    // Until the window manager maps the new window, the leaving one keeps the keyboard focus,
+    // and a key typed meanwhile reaches the new one through it; gone, it would take the focus
+    // with it and the key would reach no window.
+    const QWindow* awaited = awaitingFocus_ ? awaitingFocus_->windowHandle() : nullptr;
+    if (awaited && awaitingFocus_->isVisible() && !awaited->isExposed() && tries < kLeavingTries) {
+        QTimer::singleShot(kLeavingMilliseconds, this, [this, tries] { RetireLeavingOnceShown(tries + 1); });
+        return;
+    }
+    RetireLeaving();
 }
 
 void WindowRegistry::RetireLeaving() {
@@ -112,8 +135,8 @@ void WindowRegistry::RetireLeaving() {
 void WindowRegistry::CheckLastWindow() {
     checkQueued_ = false;
     if (ended_) return;
-    for (const QPointer<QWidget>& slot : windows_)
-        if (slot) return;
+    for (const auto& [id, slot] : slots_)
+        if (slot.window) return;
     End();
 }
 

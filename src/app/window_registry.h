@@ -6,17 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace app {
 
-// The program's four windows. Each exists at most once.
+// The program's windows, each existing at most once; screens/windows.h declares each one.
 enum class WindowId { frmHome, frmCapitals, frmSRight, frmAbout };
-inline constexpr std::array kAllWindows{WindowId::frmHome, WindowId::frmCapitals,
-                                        WindowId::frmSRight, WindowId::frmAbout};
 
 // The only place that creates and destroys windows, and the judge of when the program ends.
 //
@@ -27,15 +25,19 @@ inline constexpr std::array kAllWindows{WindowId::frmHome, WindowId::frmCapitals
 // own handler. End closes everything at once. After a handler has returned with no window
 // loaded, the program ends; that check is queued, so a handler may unload its own window and
 // then show another without ending the program in between.
+// PrepareFirstOpenings runs, once, each window's preparation for its first opening: work the
+// idle title screen can do ahead so that a window shows within a frame when it is opened.
 class WindowRegistry : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<std::unique_ptr<QWidget>(WindowRegistry&)>;
+    using Preparation = std::function<void()>;
 
     WindowRegistry();
     ~WindowRegistry() override;
 
-    void SetFactory(WindowId id, Factory factory);
+    void SetFactory(WindowId id, Factory factory, Preparation prepare = {});
+    void PrepareFirstOpenings();
 
     QWidget* Show(WindowId id);
     void Unload(WindowId id);
@@ -50,15 +52,20 @@ public:
 
 signals:
     // Emitted once, when the program must end; main() leaves the event loop on it.
-    void Ended();
+    void ended();
 
 private:
     void Discard(QWidget* window);
+    void RetireLeavingOnceShown(int tries);
     void RetireLeaving();
     void CheckLastWindow();
 
-    std::array<Factory, kAllWindows.size()> factories_;
-    std::array<QPointer<QWidget>, kAllWindows.size()> windows_;
+    struct Slot {
+        Factory factory;
+        Preparation prepare;  // emptied once it has run
+        QPointer<QWidget> window;
+    };
+    std::map<WindowId, Slot> slots_;
     // An unloaded window waits for its deferred delete; keys already queued for it go on.
     KeyHandover handover_;
     // A window just shown that has not yet taken the keyboard focus. A window unloaded while

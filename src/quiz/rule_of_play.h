@@ -99,10 +99,6 @@ public:
     Effects Handle(const Input& input);
 
     const Standing& Now() const { return now_; }
-    GameState State() const { return now_.state; }
-    float SleighLeft() const { return now_.sleighLeft; }
-    float SleighTop() const { return now_.sleighTop; }
-    std::int16_t AnsState() const { return now_.ansState; }
     // Right answers so far in this game: the sleigh's steps from its start.
     int RightAnswers() const {
         return static_cast<int>((now_.sleighLeft - kSleighStartLeft) / kStepRight);

@@ -1,7 +1,7 @@
 #include "screens/form_window.h"
 
-#include "screens/accessibility.h"
 #include "screens/design.h"
+#include "screens/windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,22 +10,16 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QTimer>
 
 namespace screens {
 
 QPixmap Picture(const QString& path) {
-    QPixmap pixmap;
-    if (QPixmapCache::find(path, &pixmap)) return pixmap;
-    const qreal ratio = qApp->devicePixelRatio();
+    // Qt reads the pixel ratio 2 from a file named @2x.
     const QString dense = QString(path).insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
-    if (ratio > 1.0 && QFile::exists(dense) && pixmap.load(dense)) {
-        pixmap.setDevicePixelRatio(2.0);
-    } else {
-        pixmap.load(path);
-    }
-    QPixmapCache::insert(path, pixmap);
+    QPixmap pixmap;
+    if (qApp->devicePixelRatio() > 1.0 && QFile::exists(dense) && pixmap.load(dense)) return pixmap;
+    pixmap.load(path);
     return pixmap;
 }
 
@@ -44,11 +38,15 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 FormWindow::FormWindow(app::WindowRegistry& registry, const FormDesign& design)
     : registry_(registry), design_(design) {
-    setWindowTitle(QString::fromLatin1(design.caption));
+    setWindowTitle(QString::fromLatin1(Declared(design.id).caption));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    DescribeForScreenReaders(*this, design.id);
+    // A screen reader names the window as it appears, before anything else: for a card, by
+    // the words its picture shows. Said after the caption instead, the victory card's words
+    // would not be heard whole before the card goes.
+    const QString words = QString::fromUtf8(design.pictureWords);
+    if (!words.isEmpty()) setAccessibleName(words);
 }
 
 QMenu* FormWindow::AddMenu(const char* caption, const char* name) {

@@ -10,18 +10,17 @@
 
 namespace screens {
 
-// What every window is built from: a caption, a client area below the menu bar, a back
-// colour, and one picture drawn at its natural size at the client area's top-left.
+// What every window is built from besides its caption (screens/windows.h): a client area below
+// the menu bar, a back colour, and one picture drawn at its natural size at the client area's
+// top-left.
 struct FormDesign {
     app::WindowId id;
-    const char* caption;
     double clientWidthTwips;
     double clientHeightTwips;
     std::uint32_t backColour;  // 0x00BBGGRR
     const char* picture;       // resource path; an @2x version is used on dense screens
+    const char* pictureWords;  // what the picture says, the window's name to a screen reader
 };
-
-inline constexpr const char* kGameCaption = "Brindlewood Presents   -   Frostmarch   -   Globetrek";
 
 // The client area: back colour everywhere, picture at the top-left, never scaled.
 class Canvas : public QWidget {
@@ -42,6 +41,7 @@ public:
     FormWindow(app::WindowRegistry& registry, const FormDesign& design);
 
     QWidget* Client() const { return centralWidget(); }
+    app::WindowId Id() const { return design_.id; }
 
 protected:
     // A menu on the menu bar, and an item in it that calls `handler` when chosen. Captions
@@ -72,7 +72,7 @@ private:
     bool pinnedTopLeft_ = false;
 };
 
-// A picture from the resources, decoded once per run.
+// A picture from the resources, decoded once per run (QPixmap::load keeps it in QPixmapCache).
 QPixmap Picture(const QString& path);
 
 }  // namespace screens

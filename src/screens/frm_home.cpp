@@ -1,7 +1,5 @@
 #include "screens/frm_home.h"
 
-#include "frm_capitals.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -10,8 +8,12 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmHome, kGameCaption, 9480, 6510, 0x000000,
-                             ":/artwork/title.jpg"};
+constexpr FormDesign kDesign{app::WindowId::frmHome, 9480, 6510, 0x000000,
+                             ":/artwork/title.jpg",
+                             // "thumb on the square" is a joke for the eye; what it asks for is a key
+                             "Brindlewood presents Frostmarch: Globetrek. Press any key to fly round "
+                             "the world! \u00A9 Brindlewood Workshop of Wonders. No snowmen were "
+                             "melted in making this game."};
 
 // Long after the event loop has waited once, long before any child's key.
 constexpr int kPrepareAfterPaintMs = 50;
@@ -30,13 +32,14 @@ frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kDesign) 
 }
 
 bool frmHome::eventFilter(QObject* watched, QEvent* event) {
-    // Once the title is painted, the quiz screen's first opening is prepared in the idle time
-    // before the key, so the next screen shows within a frame of it. Not at once: the title's
-    // pixels, and the window's mapping, reach the display only when the event loop next
-    // waits, which a zero timer would put off until the preparation is done.
+    // Once the title is painted, the other windows' first openings are prepared in the idle
+    // time before the key, so the next screen shows within a frame of it. Not at once: the
+    // title's pixels, and the window's mapping, reach the display only when the event loop
+    // next waits, which a zero timer would put off until the preparation is done.
     if (watched == Client() && event->type() == QEvent::Paint) {
         Client()->removeEventFilter(this);
-        QTimer::singleShot(kPrepareAfterPaintMs, this, &frmCapitals::PrepareFirstOpening);
+        QTimer::singleShot(kPrepareAfterPaintMs, this,
+                           [this] { registry_.PrepareFirstOpenings(); });
     }
     return FormWindow::eventFilter(watched, event);
 }

@@ -16,7 +16,7 @@ struct Services {
     std::function<void(const QString& path)> prepareCue;  // readies them ahead of the first ring
 };
 
-// Teaches the registry how to build each of the four windows.
+// Teaches the registry how to build each window of screens/windows.h, and how to prepare it.
 void RegisterScreens(app::WindowRegistry& registry, Services services);
 
 }  // namespace screens

@@ -1,12 +1,12 @@
 // Input that reaches a window after it was unloaded, and a loaded window shown again.
 #include "app/window_registry.h"
+#include "support/program_under_test.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 
 #include <functional>
-#include <map>
 
 using app::WindowId;
 
@@ -29,20 +29,21 @@ protected:
     void closeEvent(QCloseEvent*) override { ++closes; }
 };
 
-// T, Q, V, A: the four slots, here holding panes.
-const std::map<QChar, WindowId> kIds{{u'T', WindowId::frmHome}, {u'Q', WindowId::frmCapitals},
-                                     {u'V', WindowId::frmSRight}, {u'A', WindowId::frmAbout}};
-
+// Every window's slot holds a pane, named by its letter in the window notation.
 struct Layer {
     app::WindowRegistry registry;
     Layer() {
         QApplication::setQuitOnLastWindowClosed(false);
-        for (WindowId id : app::kAllWindows)
-            registry.SetFactory(id, [](app::WindowRegistry&) { return std::make_unique<Pane>(); });
+        for (const screens::WindowDeclaration& window : screens::kAllWindows) {
+            registry.SetFactory(window.id,
+                                [](app::WindowRegistry&) { return std::make_unique<Pane>(); });
+        }
     }
     ~Layer() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    Pane* Show(QChar w) { return static_cast<Pane*>(registry.Show(kIds.at(w))); }
-    void Unload(QChar w) { registry.Unload(kIds.at(w)); }
+    Pane* Show(QChar w) {
+        return static_cast<Pane*>(registry.Show(test_support::WindowOfLetter(w)));
+    }
+    void Unload(QChar w) { registry.Unload(test_support::WindowOfLetter(w)); }
 };
 
 void Press(QWidget* window) { QTest::keyClick(window, Qt::Key_A, Qt::NoModifier); }

@@ -133,8 +133,8 @@ private:
 
     Win AnyLoaded() {
         QList<Win> loaded;
-        for (Win w : kWins)
-            if (program_.Expected().loaded[w]) loaded << w;
+        for (const screens::WindowDeclaration& w : screens::kAllWindows)
+            if (program_.Expected().loaded[w.id]) loaded << w.id;
         return loaded[Below(static_cast<int>(loaded.size()))];
     }
 

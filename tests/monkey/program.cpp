@@ -28,17 +28,15 @@ namespace {
 
 using app::WindowId;
 
-constexpr std::array<WindowId, 4> kIds{WindowId::frmHome, WindowId::frmCapitals,
-                                       WindowId::frmSRight, WindowId::frmAbout};
-constexpr const std::array<char, 4>& kLetters = test_support::kWindowLetters;
-
 const QString kBells = QStringLiteral("sound\\sbells.wav");
 const QColor kBlue(0, 0, 255);
 const QColor kPurple(192, 0, 192);
 
-QString Letter(Win w) { return QString(QLatin1Char(kLetters[w])); }
-
+using test_support::Letter;
 using test_support::Notation;
+
+static_assert(screens::Declared(T).letter == 'T' && screens::Declared(Q).letter == 'Q' &&
+              screens::Declared(V).letter == 'V' && screens::Declared(A).letter == 'A');
 
 // Where the rules put the sleigh after r right answers, in pixels of the client area.
 QPoint SleighAfter(int right) {
@@ -140,12 +138,12 @@ void Model::Apply(const Meaning& meaning) {
         loaded[T] = true;
         break;
     }
-    if (loaded == std::array<bool, 4>{}) ended = true;  // the last-window rule
+    if (loaded == test_support::PerWindow<bool>{}) ended = true;  // the last-window rule
 }
 
 QString Model::Loaded() const {
-    std::array<int, 4> counts{};
-    for (Win w : kWins) counts[w] = loaded[w] ? 1 : 0;
+    test_support::PerWindow<int> counts;
+    for (const screens::WindowDeclaration& w : screens::kAllWindows) counts[w.id] = loaded[w.id] ? 1 : 0;
     return Notation(counts);
 }
 
@@ -232,7 +230,7 @@ app::WindowRegistry& Program::Registry() const { return program_->Registry(); }
 
 double Program::Uniform() { return std::ldexp(static_cast<double>(draws_() >> 11), -53); }
 
-QWidget* Program::Window(Win w) const { return Registry().Window(kIds[w]); }
+QWidget* Program::Window(Win w) const { return Registry().Window(w); }
 
 int Program::RightPanel() const {
     auto* quiz = static_cast<screens::frmCapitals*>(Window(Q));
@@ -272,21 +270,21 @@ Input Program::Click(Win w, QPoint at, Qt::MouseButton button) const {
 Input Program::ClickControl(Win w, const QString& name) const {
     QWidget* window = Window(w);
     const QWidget* control = window->findChild<QWidget*>(name);
-    if (!control) qFatal("%c has no control %s", kLetters[w], qPrintable(name));
+    if (!control) qFatal("%s has no control %s", qPrintable(Letter(w)), qPrintable(name));
     return Click(w, control->mapTo(window, control->rect().center()));
 }
 
 Input Program::Key(Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers,
                    bool typesCharacter) const {
     QWindow* target = QGuiApplication::focusWindow();
-    int into = -1;
-    for (Win w : kWins)
-        if (Window(w) && Window(w)->windowHandle() == target) into = w;
+    std::optional<Win> into;
+    for (const screens::WindowDeclaration& w : screens::kAllWindows)
+        if (Window(w.id) && Window(w.id)->windowHandle() == target) into = w.id;
     const QString described = QStringLiteral("key %1 %2 into %3")
                                   .arg(QKeySequence(key | modifiers).toString(),
                                        Visible(text),
-                                       into < 0 ? QStringLiteral("no window") : Letter(static_cast<Win>(into)));
-    if (into < 0) return {described, {}, [] {}};
+                                       into ? Letter(*into) : QStringLiteral("no window"));
+    if (!into) return {described, {}, [] {}};
 
     Meaning meaning;
     if (into == T && typesCharacter) meaning = {Event::StartGame};
@@ -327,7 +325,7 @@ Input Program::Trigger(Win w, QAction* action) const {
 
 Input Program::Trigger(Win w, const QString& action) const {
     QAction* item = Window(w)->findChild<QAction*>(action);
-    if (!item) qFatal("%c has no menu item %s", kLetters[w], qPrintable(action));
+    if (!item) qFatal("%s has no menu item %s", qPrintable(Letter(w)), qPrintable(action));
     return Trigger(w, item);
 }
 
@@ -413,21 +411,23 @@ QString Program::Check(const Model& m) const {
 
     // Which windows are alive, deferred deletes done: each class at most once, and exactly
     // the windows the rules say are loaded.
-    std::array<int, 4> alive{};
+    test_support::PerWindow<int> alive;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const int c = test_support::KindOf(widget);
-        if (c < 0) continue;
-        ++alive[c];
-        if (!widget->isVisible()) problems << QStringLiteral("a hidden %1 is still alive").arg(kLetters[c]);
+        const std::optional<Win> c = test_support::KindOf(widget);
+        if (!c) continue;
+        ++alive[*c];
+        if (!widget->isVisible()) problems << QStringLiteral("a hidden %1 is still alive").arg(Letter(*c));
     }
-    for (Win w : kWins)
-        if (alive[w] > 1) problems << QStringLiteral("%1 windows of kind %2 alive").arg(alive[w]).arg(kLetters[w]);
+    for (const screens::WindowDeclaration& w : screens::kAllWindows)
+        if (alive[w.id] > 1)
+            problems << QStringLiteral("%1 windows of kind %2 alive").arg(alive[w.id]).arg(Letter(w.id));
     if (alive[T] + alive[Q] + alive[V] > 1)
         problems << QStringLiteral("T, Q and V stand together: %1").arg(Notation(alive));
     if (Notation(alive) != m.Loaded())
         problems << QStringLiteral("windows alive: \"%1\", the rules say \"%2\"").arg(Notation(alive), m.Loaded());
-    std::array<int, 4> registered{};
-    for (Win w : kWins) registered[w] = Registry().IsLoaded(kIds[w]) ? 1 : 0;
+    test_support::PerWindow<int> registered;
+    for (const screens::WindowDeclaration& w : screens::kAllWindows)
+        registered[w.id] = Registry().IsLoaded(w.id) ? 1 : 0;
     if (Notation(registered) != m.Loaded())
         problems << QStringLiteral("the registry has \"%1\" loaded, the rules say \"%2\"").arg(Notation(registered), m.Loaded());
 
@@ -456,7 +456,7 @@ QString Program::Check(const Model& m) const {
             problems << QStringLiteral("lblQues shows \"%1\" for row %2").arg(text("lblQues")).arg(row);
 
         int purple = -1, purples = 0;
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) {
             const auto* panel = quiz->findChild<QLabel*>(QStringLiteral("lblAns(%1)").arg(k));
             if (!panel) {
                 problems << QStringLiteral("no lblAns(%1)").arg(k);

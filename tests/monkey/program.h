@@ -26,9 +26,9 @@ class QWidget;
 
 namespace monkey {
 
-// The four windows by letter, as the state table names them.
-enum Win { T, Q, V, A };
-inline constexpr std::array<Win, 4> kWins{T, Q, V, A};
+// The windows the state table names, by their letters of screens/windows.h.
+using Win = app::WindowId;
+inline constexpr Win T = Win::frmHome, Q = Win::frmCapitals, V = Win::frmSRight, A = Win::frmAbout;
 
 // What an input means by the rules: the event of the state table it is, if any.
 enum class Event { Nothing, StartGame, Home, Answer, Next, ExitTitle, ExitQuiz, About,
@@ -44,7 +44,11 @@ struct Meaning {
 
 // The program as the rules see it, between handlers.
 struct Model {
-    std::array<bool, 4> loaded{true, false, false, false};
+    test_support::PerWindow<bool> loaded = [] {
+        test_support::PerWindow<bool> title;
+        title[T] = true;
+        return title;
+    }();
     bool ended = false;
     // The game on the quiz screen, while it is loaded.
     int right = 0;           // right answers so far

@@ -2,6 +2,7 @@
 // answer check sees it, and the inputs that must change nothing.
 #include "quiz/question_bank.h"
 #include "quiz/rule_of_play.h"
+#include "support/play_notation.h"
 
 #include <QTest>
 
@@ -39,17 +40,19 @@ const Answer kRightAnswer{0, 0, true};
 const Answer kRightSoundsOff{0, 0, false};
 const Answer kWrongAnswer{2, 0, true};
 
-// A started game played in a tiny notation: R a right answer, W a wrong one, each followed by
-// Next; lower case r and w leave the answer standing, without Next (only last).
+// A started game played in the play notation, every question row 0.
 History Game(std::string_view played) {
+    using test_support::Step;
     History inputs{GameStart{}};
-    for (char c : played) {
-        switch (c) {
-        case 'R': inputs.insert(inputs.end(), {kRightAnswer, Next{}}); break;
-        case 'W': inputs.insert(inputs.end(), {kWrongAnswer, Next{}}); break;
-        case 'r': inputs.push_back(kRightAnswer); break;
-        case 'w': inputs.push_back(kWrongAnswer); break;
-        default: qFatal("unknown move %c", c);
+    bool soundsOn = true;
+    for (Step step : test_support::Steps(played)) {
+        switch (step) {
+        case Step::Right: inputs.push_back(Answer{kRightAnswer.index, 0, soundsOn}); break;
+        case Step::Wrong: inputs.push_back(Answer{kWrongAnswer.index, 0, soundsOn}); break;
+        case Step::Next: inputs.push_back(Next{}); break;
+        case Step::SoundsOff: soundsOn = false; break;
+        case Step::SoundsOn: soundsOn = true; break;
+        case Step::Home: qFatal("one game has no Home: \"%.*s\"", int(played.size()), played.data());
         }
     }
     return inputs;
@@ -69,6 +72,17 @@ RuleOfPlay Played(const History& history) {
 
 constexpr Colour P = Colour::Purple;
 constexpr Colour B = Colour::Blue;
+
+// How every answer opens: Next shown, every panel disarmed, AnsState set, the correct panel
+// marked; then what follows.
+Effects Answered(std::int16_t ansState, std::initializer_list<Effect> then, std::int16_t correct = 0) {
+    Effects effects{SetNextVisible{true}};
+    for (std::int16_t k = 0; k < QuestionBank::AnswerCount; ++k)
+        effects.push_back(SetPanelEnabled{k, false});
+    effects.insert(effects.end(), {SetAnsState{ansState}, SetPanelColour{correct, P}});
+    effects.insert(effects.end(), then);
+    return effects;
+}
 
 }  // namespace
 
@@ -98,35 +112,22 @@ void RuleOfPlayTest::effectsInOrder_data() {
 
     QTest::newRow("wrong answer marks the correct panel, not the clicked one; sleigh stays")
         << Game("") << Input{kWrongAnswer}
-        << Effects{SetNextVisible{true},
-                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                   SetAnsState{0}, SetPanelColour{0, P},
-                   SetNextEnabled{true}}
+        << Answered(kWrong, {SetNextEnabled{true}})
         << GameState::Answered;
 
     QTest::newRow("right answer, sounds on: bells before the sleigh's first step")
         << Game("") << Input{kRightAnswer}
-        << Effects{SetNextVisible{true},
-                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                   SetAnsState{1}, SetPanelColour{0, P},
-                   RequestBells{}, SetSleighLeft{365}, SetSleighTop{1315},
-                   SetNextEnabled{true}}
+        << Answered(kRight, {RequestBells{}, SetSleighLeft{365}, SetSleighTop{1315},
+                            SetNextEnabled{true}})
         << GameState::Answered;
 
     QTest::newRow("right answer, sounds off: the sleigh moves without bells")
         << Game("") << Input{kRightSoundsOff}
-        << Effects{SetNextVisible{true},
-                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                   SetAnsState{1}, SetPanelColour{0, P},
-                   SetSleighLeft{365}, SetSleighTop{1315},
-                   SetNextEnabled{true}}
+        << Answered(kRight, {SetSleighLeft{365}, SetSleighTop{1315}, SetNextEnabled{true}})
         << GameState::Answered;
 
     QTest::newRow("Next re-arms each panel then recolours it, in index order, then draws")
-        << Game("r") << Input{Next{}}
+        << Game("R") << Input{Next{}}
         << Effects{SetNextEnabled{false}, SetAnsState{3},
                    SetPanelEnabled{0, true}, SetPanelColour{0, B},
                    SetPanelEnabled{1, true}, SetPanelColour{1, B},
@@ -136,53 +137,31 @@ void RuleOfPlayTest::effectsInOrder_data() {
         << GameState::Asking;
 
     QTest::newRow("the 23rd right answer, wrong ones between, stops short at 5755")
-        << Game(Repeat("RW", 22)) << Input{kRightAnswer}
-        << Effects{SetNextVisible{true},
-                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                   SetAnsState{1}, SetPanelColour{0, P},
-                   RequestBells{}, SetSleighLeft{5755}, SetSleighTop{3845},
-                   SetNextEnabled{true}}
+        << Game(Repeat("RNWN", 22)) << Input{kRightAnswer}
+        << Answered(kRight, {RequestBells{}, SetSleighLeft{5755}, SetSleighTop{3845},
+                            SetNextEnabled{true}})
         << GameState::Answered;
 
     QTest::newRow("a wrong answer after 23 right ones does not win")
-        << Game(Repeat("WR", 23)) << Input{kWrongAnswer}
-        << Effects{SetNextVisible{true},
-                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                   SetAnsState{0}, SetPanelColour{0, P},
-                   SetNextEnabled{true}}
+        << Game(Repeat("WNRN", 23)) << Input{kWrongAnswer}
+        << Answered(kWrong, {SetNextEnabled{true}})
         << GameState::Answered;
 
     QTest::newRow("200 wrong answers never end the game")
-        << Game(Repeat("W", 200)) << Input{kWrongAnswer}
-        << Effects{SetNextVisible{true},
-                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                   SetAnsState{0}, SetPanelColour{0, P},
-                   SetNextEnabled{true}}
+        << Game(Repeat("WN", 200)) << Input{kWrongAnswer}
+        << Answered(kWrong, {SetNextEnabled{true}})
         << GameState::Answered;
 
     QTest::newRow("the 24th right answer wins: bells, sleigh to 6000, Next, card, unload last")
-        << Game(Repeat("WR", 23)) << Input{kRightAnswer}
-        << Effects{SetNextVisible{true},
-                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                   SetAnsState{1}, SetPanelColour{0, P},
-                   RequestBells{}, SetSleighLeft{6000}, SetSleighTop{3960},
-                   SetNextEnabled{true},
-                   ShowVictoryCard{}, UnloadQuizScreen{}}
+        << Game(Repeat("WNRN", 23)) << Input{kRightAnswer}
+        << Answered(kRight, {RequestBells{}, SetSleighLeft{6000}, SetSleighTop{3960},
+                            SetNextEnabled{true}, ShowVictoryCard{}, UnloadQuizScreen{}})
         << GameState::Finished;
 
     QTest::newRow("the 24th right answer wins with sounds off too")
-        << Game(Repeat("R", 23)) << Input{kRightSoundsOff}
-        << Effects{SetNextVisible{true},
-                   SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                   SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                   SetAnsState{1}, SetPanelColour{0, P},
-                   SetSleighLeft{6000}, SetSleighTop{3960},
-                   SetNextEnabled{true},
-                   ShowVictoryCard{}, UnloadQuizScreen{}}
+        << Game(Repeat("RN", 23)) << Input{kRightSoundsOff}
+        << Answered(kRight, {SetSleighLeft{6000}, SetSleighTop{3960}, SetNextEnabled{true},
+                            ShowVictoryCard{}, UnloadQuizScreen{}})
         << GameState::Finished;
 }
 
@@ -193,12 +172,12 @@ void RuleOfPlayTest::effectsInOrder() {
     QFETCH(GameState, after);
     RuleOfPlay game = Played(history);
     QCOMPARE(game.Handle(input), expected);
-    QCOMPARE(game.State(), after);
+    QCOMPARE(game.Now().state, after);
     // What the model reports afterwards agrees with what it told the screen to show.
     for (const Effect& effect : expected) {
-        if (const auto* e = std::get_if<SetAnsState>(&effect)) QCOMPARE(game.AnsState(), e->value);
-        if (const auto* e = std::get_if<SetSleighLeft>(&effect)) QCOMPARE(game.SleighLeft(), e->twips);
-        if (const auto* e = std::get_if<SetSleighTop>(&effect)) QCOMPARE(game.SleighTop(), e->twips);
+        if (const auto* e = std::get_if<SetAnsState>(&effect)) QCOMPARE(game.Now().ansState, e->value);
+        if (const auto* e = std::get_if<SetSleighLeft>(&effect)) QCOMPARE(game.Now().sleighLeft, e->twips);
+        if (const auto* e = std::get_if<SetSleighTop>(&effect)) QCOMPARE(game.Now().sleighTop, e->twips);
     }
 }
 
@@ -221,15 +200,12 @@ void RuleOfPlayTest::correctPanelFollowsTheBand() {
     QFETCH(int, row);
     QFETCH(int, correct);
     const auto c = static_cast<std::int16_t>(correct);
-    for (std::int16_t clicked = 0; clicked < 4; ++clicked) {
+    for (std::int16_t clicked = 0; clicked < QuestionBank::AnswerCount; ++clicked) {
         RuleOfPlay game = Played(Game(""));
         const bool right = clicked == correct;
-        Effects expected{SetNextVisible{true},
-                         SetPanelEnabled{0, false}, SetPanelEnabled{1, false},
-                         SetPanelEnabled{2, false}, SetPanelEnabled{3, false},
-                         SetAnsState{std::int16_t(right ? 1 : 0)}, SetPanelColour{c, P}};
-        if (right) expected.insert(expected.end(), {SetSleighLeft{365}, SetSleighTop{1315}});
-        expected.push_back(SetNextEnabled{true});
+        const Effects expected =
+            right ? Answered(kRight, {SetSleighLeft{365}, SetSleighTop{1315}, SetNextEnabled{true}}, c)
+                  : Answered(kWrong, {SetNextEnabled{true}}, c);
         QCOMPARE(game.Handle(Answer{clicked, static_cast<Row>(row), false}), expected);
     }
 }
@@ -239,22 +215,22 @@ void RuleOfPlayTest::correctPanelFollowsTheBand() {
 void RuleOfPlayTest::inputThatCannotHappenChangesNothing_data() {
     QTest::addColumn<History>("history");
     QTest::addColumn<Input>("input");
-    const std::string won = Repeat("R", 23) + "r";
-    QTest::newRow("a second answer to one question") << Game("w") << Input{kRightAnswer};
-    QTest::newRow("a second right answer cannot move the sleigh twice") << Game("Rr") << Input{kRightAnswer};
+    const std::string won = Repeat("RN", 23) + "R";
+    QTest::newRow("a second answer to one question") << Game("W") << Input{kRightAnswer};
+    QTest::newRow("a second right answer cannot move the sleigh twice") << Game("RNR") << Input{kRightAnswer};
     QTest::newRow("Next before the first answer") << Game("") << Input{Next{}};
-    QTest::newRow("Next twice: the second press") << Game("R") << Input{Next{}};
+    QTest::newRow("Next twice: the second press") << Game("RN") << Input{Next{}};
     QTest::newRow("an answer after the win") << Game(won) << Input{kRightAnswer};
     QTest::newRow("Next after the win") << Game(won) << Input{Next{}};
     QTest::newRow("a game start after the win") << Game(won) << Input{GameStart{}};
-    QTest::newRow("a second game start while asking") << Game("R") << Input{GameStart{}};
-    QTest::newRow("a second game start while answered") << Game("Rw") << Input{GameStart{}};
+    QTest::newRow("a second game start while asking") << Game("RN") << Input{GameStart{}};
+    QTest::newRow("a second game start while answered") << Game("RNW") << Input{GameStart{}};
     QTest::newRow("an answer before the game started") << History{} << Input{kRightAnswer};
     QTest::newRow("Next before the game started") << History{} << Input{Next{}};
-    QTest::newRow("panel index -1") << Game("R") << Input{Answer{-1, 0, true}};
-    QTest::newRow("panel index 4") << Game("R") << Input{Answer{4, 0, true}};
-    QTest::newRow("panel index 32767") << Game("W") << Input{Answer{32767, 160, true}};
-    QTest::newRow("panel index -32768") << Game("W") << Input{Answer{-32768, 160, true}};
+    QTest::newRow("panel index -1") << Game("RN") << Input{Answer{-1, 0, true}};
+    QTest::newRow("panel index 4") << Game("RN") << Input{Answer{4, 0, true}};
+    QTest::newRow("panel index 32767") << Game("WN") << Input{Answer{32767, 160, true}};
+    QTest::newRow("panel index -32768") << Game("WN") << Input{Answer{-32768, 160, true}};
 }
 
 void RuleOfPlayTest::inputThatCannotHappenChangesNothing() {
@@ -274,10 +250,10 @@ void RuleOfPlayTest::rightAnswersCountTheSleighsSteps_data() {
     QTest::addColumn<int>("right");
     QTest::addColumn<GameState>("after");
     QTest::newRow("fresh game") << Game("") << 0 << GameState::Asking;
-    QTest::newRow("wrong answers only") << Game(Repeat("W", 30)) << 0 << GameState::Asking;
-    QTest::newRow("one right, answer standing") << Game("Wr") << 1 << GameState::Answered;
-    QTest::newRow("23 right between wrong ones") << Game(Repeat("WR", 23)) << 23 << GameState::Asking;
-    QTest::newRow("the winning answer") << Game(Repeat("R", 23) + "r") << 24 << GameState::Finished;
+    QTest::newRow("wrong answers only") << Game(Repeat("WN", 30)) << 0 << GameState::Asking;
+    QTest::newRow("one right, answer standing") << Game("WNR") << 1 << GameState::Answered;
+    QTest::newRow("23 right between wrong ones") << Game(Repeat("WNRN", 23)) << 23 << GameState::Asking;
+    QTest::newRow("the winning answer") << Game(Repeat("RN", 23) + "R") << 24 << GameState::Finished;
 }
 
 void RuleOfPlayTest::rightAnswersCountTheSleighsSteps() {
@@ -286,7 +262,7 @@ void RuleOfPlayTest::rightAnswersCountTheSleighsSteps() {
     QFETCH(GameState, after);
     const RuleOfPlay game = Played(history);
     QCOMPARE(game.RightAnswers(), right);
-    QCOMPARE(game.State(), after);
+    QCOMPARE(game.Now().state, after);
     QCOMPARE(kRightAnswersToWin, 24);
 }
 

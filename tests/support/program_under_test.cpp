@@ -1,18 +1,15 @@
 #include "support/program_under_test.h"
 
-#include "screens/frm_about.h"
-#include "screens/frm_capitals.h"
-#include "screens/frm_home.h"
-#include "screens/frm_sright.h"
 #include "screens/register_screens.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
 
+#include <QStringList>
+
 #include <iterator>
 #include <utility>
-#include <QStringList>
 
 namespace test_support {
 
@@ -35,7 +32,7 @@ ProgramUnderTest::ProgramUnderTest(quiz::UniformSource draw,
     if (!testlibHandler) testlibHandler = qInstallMessageHandler(DropOffscreenNotice);
     QApplication::setQuitOnLastWindowClosed(false);  // as main() does: the registry decides
     screens::RegisterScreens(registry_, {std::move(draw), std::move(cue), [](const QString&) {}});
-    QObject::connect(&registry_, &app::WindowRegistry::Ended, [this] { ++endedSignals_; });
+    QObject::connect(&registry_, &app::WindowRegistry::ended, [this] { ++endedSignals_; });
     registry_.Show(app::WindowId::frmHome);
     Settle();
 }
@@ -52,19 +49,23 @@ void Settle() {
     }
 }
 
+QString Letter(app::WindowId id) { return QString(QLatin1Char(screens::Declared(id).letter)); }
 
-int KindOf(const QWidget* widget) {
-    if (dynamic_cast<const screens::frmHome*>(widget)) return 0;
-    if (dynamic_cast<const screens::frmCapitals*>(widget)) return 1;
-    if (dynamic_cast<const screens::frmSRight*>(widget)) return 2;
-    if (dynamic_cast<const screens::frmAbout*>(widget)) return 3;
-    return -1;
+app::WindowId WindowOfLetter(QChar letter) {
+    for (const screens::WindowDeclaration& window : screens::kAllWindows)
+        if (letter == QLatin1Char(window.letter)) return window.id;
+    qFatal("no window has the letter %c", letter.toLatin1());
 }
 
-QString Notation(const std::array<int, 4>& counts) {
+std::optional<app::WindowId> KindOf(const QWidget* widget) {
+    if (const auto* window = dynamic_cast<const screens::FormWindow*>(widget)) return window->Id();
+    return std::nullopt;
+}
+
+QString Notation(const PerWindow<int>& counts) {
     QStringList parts;
-    for (std::size_t kind = 0; kind < counts.size(); ++kind)
-        for (int n = 0; n < counts[kind]; ++n) parts << QString(QLatin1Char(kWindowLetters[kind]));
+    for (const screens::WindowDeclaration& window : screens::kAllWindows)
+        for (int n = 0; n < counts[window.id]; ++n) parts << Letter(window.id);
     return parts.join(u'+');
 }
 

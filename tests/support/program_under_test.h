@@ -5,18 +5,20 @@
 
 #include "app/window_registry.h"
 #include "quiz/pick_question.h"
+#include "screens/windows.h"
 
 #include <QString>
 #include <QWindow>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace test_support {
 
-// A window registry that knows the four windows, as main() sets it up, opened on the title
+// A window registry that knows every window, as main() sets it up, opened on the title
 // screen. The draw gives each question's random number; every cue rung goes to `cue`. From the
 // first one on, the offscreen platform's notices are kept out of the test log.
 class ProgramUnderTest {
@@ -43,11 +45,25 @@ void Settle();
 // the key is still down); its release then goes nowhere, as on a real display.
 void TypeKey(QWindow* window, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers);
 
-// Windows by letter, in the order of app::WindowId: T title, Q quiz, V victory, A About.
-inline constexpr std::array<char, 4> kWindowLetters{'T', 'Q', 'V', 'A'};
-// Which of the four a top-level widget is, as an index into kWindowLetters; -1 for none.
-int KindOf(const QWidget* widget);
+// The window notation: windows by the letters of screens/windows.h (T title, Q quiz,
+// V victory card, A About card), those standing together joined by '+': "Q+A".
+
+// One value for each window.
+template <class Value>
+struct PerWindow {
+    std::array<Value, screens::kAllWindows.size()> values{};
+
+    Value& operator[](app::WindowId id) { return values[screens::Slot(id)]; }
+    const Value& operator[](app::WindowId id) const { return values[screens::Slot(id)]; }
+    bool operator==(const PerWindow&) const = default;
+};
+
+QString Letter(app::WindowId id);
+// The window a letter names; a letter that names none stops the run.
+app::WindowId WindowOfLetter(QChar letter);
+// Which window a top-level widget is; none for a widget that is no window of the program.
+std::optional<app::WindowId> KindOf(const QWidget* widget);
 // So many windows of each kind as "Q+A"; "" for none.
-QString Notation(const std::array<int, 4>& counts);
+QString Notation(const PerWindow<int>& counts);
 
 }  // namespace test_support
