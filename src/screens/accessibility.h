@@ -1,25 +1,41 @@
 #pragma once
 
-#include "app/window_registry.h"
-#include "quiz/rule_of_play.h"
-
-class QWidget;
+#include <QWidget>
 
 namespace screens {
 
-class frmCapitals;
+// Whether an assistive technology listens to the program now. Qt's AT-SPI bridge turns on
+// when a screen reader registers on the accessibility bus (Orca sets the bus's IsEnabled),
+// whatever the ScreenReaderEnabled property says.
+bool ScreenReaderListening();
+// For platforms without an accessibility bridge (tests on the offscreen platform): a reader
+// counts as listening while this is set.
+void AssumeScreenReaderListening(bool listening);
 
-// What a screen reader needs beyond what Qt already tells it: answer panels that can be
-// pressed, the question as one phrase, which panel is right, the sleigh's progress, and
-// what the pictures say. Nothing here changes what is drawn or where the focus goes.
+// What a screen reader says by itself, without a key and without moving the focus: a
+// notification object shown afresh. Orca speaks such an object's name whenever it is shown,
+// and ignores changes to objects that do not have the focus. It draws nothing, takes no
+// input and has no size, so a sighted player sees nothing of it and a screen reader's review
+// of the window finds no line of its own for it.
+class Announcer : public QWidget {
+    Q_OBJECT
+public:
+    explicit Announcer(QWidget* parent);
 
-// Installs the game's accessible interfaces (once per run) and describes the window by the
-// words its picture shows, which no widget holds as text.
-void DescribeForScreenReaders(QWidget& window, app::WindowId id);
+    // Says words once the window is active: a reader presents the window first, and cuts
+    // off whatever it was saying as it does. Silent while no reader listens.
+    void Say(const QString& words);
+    QString Words() const { return words_; }
 
-// Announces what an input changed on the quiz screen, once its effects are applied: the
-// new question (NameChanged), the panel marked right or unmarked (StateChanged and
-// DescriptionChanged), and the sleigh's progress (ValueChanged).
-void AnnounceEffects(const frmCapitals& quiz, const quiz::Effects& effects);
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    void ShowAfresh();
+
+    QString words_;
+    bool pending_ = false;
+};
 
 }  // namespace screens

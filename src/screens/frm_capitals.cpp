@@ -6,9 +6,11 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -17,8 +19,8 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmCapitals, kGameCaption, 9480, 6510, 0xFFFF00,
-                             ":/artwork/worldmap.jpg"};
+constexpr FormDesign kDesign{app::WindowId::frmCapitals, 9480, 6510, 0xFFFF00,
+                             ":/artwork/worldmap.jpg", ""};
 
 constexpr std::uint32_t kCountryColour = 0xC0;      // dark red
 constexpr std::uint32_t kQuestionColour = 0xFFFF;   // yellow
@@ -56,7 +58,7 @@ constexpr ControlDesign kControls[] = {
     // Its size is the one its text was fitted to at design time; the text never changes.
     {"lblQuestion", -1, ControlKind::Label, "What is the capital of ", {240, 240, 3735, 435}, {},
      {true, kQuestionColour, 0}, -1, true, true},
-    {"imgBus", -1, ControlKind::Picture, ":/artwork/sleigh.gif",
+    {"imgBus", -1, ControlKind::Sleigh, ":/artwork/sleigh.gif",
      {quiz::kSleighStartLeft, quiz::kSleighStartTop, 0, 0}, {}, {}, -1, true, true},
     {"lblQues", -1, ControlKind::WrappingLabel, "", {kCountryLeft, kCountryTop, kCountryWidth, 555},
      {24, true}, {true, kCountryColour, 0}, -1, true, true},
@@ -80,6 +82,22 @@ void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
     widget->setPalette(colours);
 }
 
+// Arrow keys step through the tab order, the way a listener expects of a column of buttons.
+bool StepsFocus(const QKeyEvent& event, bool* forward) {
+    switch (event.key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        *forward = true;
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        *forward = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 QString ControlName(const ControlDesign& design) {
@@ -97,11 +115,36 @@ void AnswerPanel::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
-void AnswerPanel::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
+void AnswerPanel::keyPressEvent(QKeyEvent* event) {
+    bool forward = true;
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) emit clicked();
+        return;
+    default:
+        if (StepsFocus(*event, &forward)) {
+            focusNextPrevChild(forward);
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void AnswerPanel::paintEvent(QPaintEvent*) {
+    // The text as QLabel draws it while it takes no focus: once it may take the focus, which
+    // it does while a screen reader listens, QLabel lays the text out a pixel higher.
     QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextForceLeftToRight,
+                          palette(), isEnabled(), text(), foregroundRole());
     painter.setPen(Qt::black);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (hasFocus()) {  // for a child who sees a little: a bright frame inside the border
+        painter.setPen(QPen(Qt::yellow, 2));
+        painter.drawRect(rect().adjusted(2, 2, -2, -2));
+    }
 }
 
 void frmCapitals::PrepareFirstOpening() {
@@ -130,7 +173,7 @@ void frmCapitals::PrepareFirstOpening() {
     QImage scratch(64, 64, QImage::Format_RGB32);
     QPainter painter(&scratch);
     for (const ControlDesign& design : kControls) {
-        if (design.kind == ControlKind::Picture) continue;
+        if (design.kind == ControlKind::Sleigh) continue;
         const ControlFont font = design.font.points > 0 ? design.font : kWindowFont;
         painter.setFont(ArialFont(font.points, font.bold));
         const QString text = design.kind == ControlKind::AnswerPanel     ? each(answers)
@@ -154,43 +197,7 @@ void frmCapitals::BuildControls() {
     QWidget* client = Client();
     std::vector<std::pair<int, QWidget*>> tabOrder;
     for (const ControlDesign& design : kControls) {
-        QWidget* control = nullptr;
-        const QString text = QString::fromUtf8(design.text);
-        switch (design.kind) {
-        case ControlKind::AnswerPanel: {
-            auto* panel = new AnswerPanel(client);
-            panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            panel->setContentsMargins(3, 0, 1, 0);
-            panel->setAutoFillBackground(true);
-            const auto k = static_cast<std::int16_t>(design.index);
-            connect(panel, &AnswerPanel::clicked, this, [this, k] { lblAns_Click(k); });
-            lblAns_[static_cast<std::size_t>(k)] = panel;
-            control = panel;
-            break;
-        }
-        case ControlKind::Label:
-            control = new QLabel(text, client);
-            break;
-        case ControlKind::WrappingLabel: {
-            auto* label = new QLabel(text, client);
-            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            label->setWordWrap(true);
-            control = label;
-            break;
-        }
-        case ControlKind::Picture: {
-            auto* picture = new QLabel(client);
-            picture->setPixmap(Picture(text));
-            control = picture;
-            break;
-        }
-        case ControlKind::Button: {
-            auto* button = new QPushButton(text, client);
-            button->setAutoDefault(true);  // Enter presses the focused button as Space does
-            control = button;
-            break;
-        }
-        }
+        QWidget* control = MakeControl(design);
         control->setObjectName(ControlName(design));
         const TwipsRectangle& r = design.rectangle;
         if (r.width > 0) {
@@ -206,18 +213,55 @@ void frmCapitals::BuildControls() {
         if (design.tabIndex >= 0) tabOrder.emplace_back(design.tabIndex, control);
     }
 
-    lblQuestion_ = Child<QLabel>(client, "lblQuestion");
-    imgBus_ = Child<QLabel>(client, "imgBus");
     lblQues_ = Child<QLabel>(client, "lblQues");
-    cmdHome_ = Child<QPushButton>(client, "cmdHome");
     cmdNext_ = Child<QPushButton>(client, "cmdNext");
-    connect(cmdHome_, &QPushButton::clicked, this, &frmCapitals::cmdHome_Click);
+    auto* cmdHome = Child<QPushButton>(client, "cmdHome");
+    connect(cmdHome, &QPushButton::clicked, this, &frmCapitals::cmdHome_Click);
     connect(cmdNext_, &QPushButton::clicked, this, &frmCapitals::cmdNext_Click);
 
     std::sort(tabOrder.begin(), tabOrder.end());
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
-    cmdHome_->setFocus();
+    cmdHome->setFocus();
+
+    speech_ = std::make_unique<QuizSpeech>(
+        game_, SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome},
+        *new Announcer(this));  // beside the client area, which holds only the design's controls
+}
+
+QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
+    QWidget* client = Client();
+    const QString text = QString::fromUtf8(design.text);
+    switch (design.kind) {
+    case ControlKind::AnswerPanel: {
+        auto* panel = new AnswerPanel(client);
+        panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        panel->setContentsMargins(3, 0, 1, 0);
+        panel->setAutoFillBackground(true);
+        const auto k = static_cast<std::int16_t>(design.index);
+        connect(panel, &AnswerPanel::clicked, this, [this, k] { lblAns_Click(k); });
+        lblAns_[static_cast<std::size_t>(k)] = panel;
+        return panel;
+    }
+    case ControlKind::Label:
+        return new QLabel(text, client);
+    case ControlKind::WrappingLabel: {
+        auto* label = new QLabel(text, client);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        return label;
+    }
+    case ControlKind::Sleigh:
+        imgBus_ = new SleighPicture(game_, client);
+        imgBus_->setPixmap(Picture(text));
+        return imgBus_;
+    case ControlKind::Button: {
+        auto* button = new QPushButton(text, client);
+        button->setAutoDefault(true);  // Enter presses the focused button as Space does
+        return button;
+    }
+    }
+    Q_UNREACHABLE();
 }
 
 std::span<const ControlDesign> frmCapitals::Controls() { return kControls; }
@@ -270,7 +314,7 @@ void frmCapitals::NewQuestion() {
     QuesNum_ = quiz::PickQuestion(services_.uniform);
     lblQues_->setText(QString::fromLatin1(quiz::QuestionBank::Country(QuesNum_)));
     FitCountryLabel();
-    for (std::int16_t k = 0; k < 4; ++k)
+    for (std::int16_t k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
         lblAns_[static_cast<std::size_t>(k)]->setText(
             QString::fromLatin1(quiz::QuestionBank::Answer(QuesNum_, k)));
 }
@@ -325,8 +369,19 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
         [this](const ShowVictoryCard&) { registry_.Show(app::WindowId::frmSRight); },
         [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
     };
+    speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
-    AnnounceEffects(*this, effects);
+    speech_->AfterEffects(effects, QuesNum_);
+}
+
+void frmCapitals::keyPressEvent(QKeyEvent* event) {
+    // Home and Next leave the arrow keys to their window; for a listener they step on as Tab.
+    bool forward = true;
+    if (ScreenReaderListening() && StepsFocus(*event, &forward)) {
+        focusNextPrevChild(forward);
+        return;
+    }
+    FormWindow::keyPressEvent(event);
 }
 
 }  // namespace screens

@@ -2,11 +2,13 @@
 
 #include "quiz/rule_of_play.h"
 #include "screens/form_window.h"
+#include "screens/frm_capitals_speech.h"
 #include "screens/register_screens.h"
 
 #include <QLabel>
 
 #include <array>
+#include <memory>
 #include <span>
 
 class QAction;
@@ -14,7 +16,9 @@ class QPushButton;
 
 namespace screens {
 
-// An answer panel: a label that reports clicks while it is enabled.
+// An answer panel: a label that reports clicks while it is enabled. When it has the focus,
+// which only a screen reader's listener gives it, Space and Enter press it as they press a
+// button, and the arrow keys move on as Tab does.
 class AnswerPanel : public QLabel {
     Q_OBJECT
 public:
@@ -26,10 +30,22 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 
-enum class ControlKind { AnswerPanel, Label, WrappingLabel, Picture, Button };
+// The sleigh's picture, which knows the game whose progress it shows.
+class SleighPicture : public QLabel {
+    Q_OBJECT
+public:
+    SleighPicture(const quiz::RuleOfPlay& game, QWidget* parent) : QLabel(parent), game_(game) {}
+    const quiz::RuleOfPlay& Game() const { return game_; }
+
+private:
+    const quiz::RuleOfPlay& game_;
+};
+
+enum class ControlKind { AnswerPanel, Label, WrappingLabel, Sleigh, Button };
 
 struct TwipsRectangle {
     double left, top, width, height;
@@ -77,8 +93,12 @@ public:
     // The controls as designed, back to front.
     static std::span<const ControlDesign> Controls();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void BuildControls();
+    QWidget* MakeControl(const ControlDesign& design);
     void BuildMenus();
 
     void Form_Load();
@@ -100,12 +120,11 @@ private:
 
     QPushButton* cmdNext_ = nullptr;
     QLabel* lblQues_ = nullptr;
-    QLabel* lblQuestion_ = nullptr;
-    QPushButton* cmdHome_ = nullptr;
-    std::array<AnswerPanel*, 4> lblAns_{};
-    QLabel* imgBus_ = nullptr;
+    std::array<AnswerPanel*, quiz::QuestionBank::AnswerCount> lblAns_{};
+    SleighPicture* imgBus_ = nullptr;
     QAction* mnuSoundsOn_ = nullptr;
     QAction* mnuSoundsOff_ = nullptr;
+    std::unique_ptr<QuizSpeech> speech_;
 };
 
 }  // namespace screens

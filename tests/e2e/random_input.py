@@ -26,7 +26,6 @@ import signal
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from Xlib import X, protocol
 from Xlib.error import XError

@@ -18,7 +18,6 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from Xlib import X, XK
 from Xlib.ext import xtest
@@ -26,6 +25,7 @@ from Xlib.ext import xtest
 from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOURCE_ROOT,
                      Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
+import orca_game
 from screen_reader import QuizScreen, ScreenReader
 
 TITLE_CLIENT = (632, 434)
@@ -277,25 +277,50 @@ def home_returns_to_title_and_the_next_game_starts_afresh(row):
               "the next game's sleigh is not back at its start")
 
 
-@test("typed_ahead", "a_moment_apart")
+def what_stayed(d, title):
+    """Which game windows are shown (the first title, a quiz screen or another title) and
+    where the keyboard focus is, as the X server and the window manager see it."""
+    def named(window):
+        if window == title:
+            return "the first title screen %r" % window
+        return "%s %r" % ("a quiz screen" if Quiz.showing(window) else "a title screen", window)
+    shown = d.windows(GAME_CAPTION, menu=True)
+    focus = d.dpy.get_input_focus().focus
+    focused = [named(w) for w in shown if hasattr(focus, "id") and w.id == focus.id]
+    focus = focused[0] if focused else ("0x%x" % focus.id if hasattr(focus, "id") else focus)
+    active = [named(w) for w in shown if w.active()]
+    return "shown: %s; X input focus on %s; active window: %s; %s" % (
+        [named(w) for w in shown] or "none", focus, active or "none of the game's",
+        d.game_state())
+
+
+@test("typed_ahead", "a_moment_apart", "busy_window_manager")
 def enter_twice_on_title_leads_back_to_title(row):
     # The second Enter goes to the quiz screen, whose Home button holds the focus: typed
     # ahead, it is queued at the title screen before the quiz screen exists; a moment apart
-    # (a player's double tap), it comes once the quiz screen is up.
+    # (a player's double tap), it comes once the quiz screen is up; with a busy window
+    # manager, that has not yet put the quiz screen on screen 0.4 s after the first Enter.
     with Desktop(BINARY) as d:
         title = start_game(d)
         d.key("Return", pause=0.005)
         if row == "a_moment_apart":
             time.sleep(0.15)
+        if row == "busy_window_manager":
+            openbox = next(p for p in d.session.processes if p.args[0] == "openbox")
+            os.kill(openbox.pid, signal.SIGSTOP)
+            time.sleep(0.4)
         d.key("Return", pause=0.005)
+        if row == "busy_window_manager":
+            time.sleep(0.2)
+            os.kill(openbox.pid, signal.SIGCONT)
 
         def fresh_title():
             shown = d.windows(GAME_CAPTION, menu=True)
             return (len(shown) == 1 and shown[0] != title and not Quiz.showing(shown[0])
                     and shown[0])
         fresh = wait_until(fresh_title, 5.0)
-        check(fresh, "the second Enter did not lead back to a fresh title screen; shown: %s"
-              % d.windows(GAME_CAPTION))
+        check(fresh, lambda: "the second Enter did not lead back to a fresh title screen; %s"
+              % what_stayed(d, title))
         d.settle(fresh)
         check(fresh_title() == fresh, "the fresh title screen did not stay")
         check_at_top_left(fresh, TITLE_CLIENT)
@@ -498,15 +523,16 @@ def only_frame(reader, what, matches, timeout):
         frames = reader.frames()
         return len(frames) == 1 and matches(frames[0]) and frames[0]
     return reader.wait(found, timeout, lambda: "no single %s; shown: %s"
-                       % (what, [(f.name, f.description) for f in reader.frames()]))
+                       % (what, reader.shown()))
 
 
 def says(words):
-    return lambda frame: words in frame.description
+    """A card, named by what its picture says."""
+    return lambda frame: words in frame.name
 
 
 def quiz_frame(frame):
-    return frame.description == "" and any(c.getRoleName() == "filler" for c in frame)
+    return any(c.getRoleName() == "filler" and any(b.name == "Home" for b in c) for c in frame)
 
 
 def check_asking(quiz, right, why):
@@ -569,13 +595,14 @@ def whole_game_played_through_the_accessibility_interface(row):
             reader.press(quiz.panels[k])
 
             def outcome():
-                frames = reader.frames()
-                if len(frames) == 1 and says("Well done!")(frames[0]):
-                    return "won"  # the quiz screen went, the victory card came
+                # The victory card shows before the quiz screen goes: for a moment both do,
+                # and then the quiz screen's objects are gone.
+                if any(says("Well done!")(frame) for frame in reader.frames()):
+                    return "won"
                 marked = quiz.marked()
                 return len(marked) == 1 and marked
             result = reader.wait(outcome, 5.0, lambda: "no single panel marked right after "
-                                 "pressing %s; shown: %s" % (cities[k], reader.frames()))
+                                 "pressing %s; shown: %s" % (cities[k], reader.shown()))
             if result == "won":
                 check(right == 23, "the game was won after %d right answers" % (right + 1))
                 break
@@ -591,7 +618,7 @@ def whole_game_played_through_the_accessibility_interface(row):
                         "the right panel's description %r was not announced" % cities[marked])
             if marked == k:
                 reader.wait(lambda: heard(reader, since, "object:property-change:accessible-value",
-                                          "progress bar"), 5.0,
+                                          "image"), 5.0,
                             "the sleigh's step was not announced")
             if asked == 0:
                 print("quiz screen before the first answer:\n" + "\n".join(before))
@@ -611,6 +638,12 @@ def whole_game_played_through_the_accessibility_interface(row):
         only_frame(reader, "title screen again", says("Press any key to fly round the world"),
                    6.0)
         d.expect_running("a won game leads back to the title screen")
+
+
+@test("openbox", "bare_x")
+def blind_player_wins_a_game_with_orca(row):
+    """Orca alone tells the player the game: questions, cities, results, victory, title."""
+    orca_game.play(BINARY, wm=row == "openbox")
 
 
 # -- bad setups ---------------------------------------------------------------------------

@@ -77,6 +77,17 @@ class ScreenReader:
         return [frame for frame in app
                 if frame is not None and self.has(frame, self.at.STATE_SHOWING)]
 
+    def shown(self):
+        """The shown frames' names, for a failure message; a frame that goes while it is read
+        is left out."""
+        shown = []
+        for frame in self.frames():
+            try:
+                shown.append(frame.name)
+            except Exception:
+                pass
+        return shown
+
     def has(self, accessible, state):
         return accessible.getState().contains(state)
 
@@ -102,7 +113,13 @@ class ScreenReader:
 
     def describe(self, accessible, depth=0):
         """One line per object, as the tree is read: role, name, description, the states
-        that matter here, actions and value."""
+        that matter here, actions and value; "(gone)" for an object that went meanwhile."""
+        try:
+            return self._describe(accessible, depth)
+        except Exception:  # pyatspi raises whatever D-Bus gave it for a vanished object
+            return "%s(gone)" % ("  " * depth)
+
+    def _describe(self, accessible, depth):
         interesting = ("sensitive", "checked", "focused", "showing")
         states = [self.at.stateToString(s) for s in accessible.getState().getStates()]
         line = "%s[%s] %r" % ("  " * depth, accessible.getRoleName(), accessible.name)
@@ -147,8 +164,8 @@ class QuizScreen:
         labels = [c for c in self.controls if c.getRoleName() == "label"]
         check(len(labels) == 2, "the quiz screen has %d labels" % len(labels))
         self.question, self.country = labels
-        sleighs = [c for c in self.controls if c.getRoleName() == "progress bar"]
-        check(len(sleighs) == 1, "the quiz screen has %d progress bars" % len(sleighs))
+        sleighs = [c for c in self.controls if c.getRoleName() == "image"]
+        check(len(sleighs) == 1, "the quiz screen has %d pictures" % len(sleighs))
         self.sleigh = sleighs[0]
 
     @staticmethod

@@ -1,8 +1,12 @@
 // The windows as a screen reader reads them in process: the answer panels as push buttons
 // whose action does what a click does, the question as one phrase, the right panel, the
-// sleigh's progress and the cards' words. The offscreen platform has no accessibility
-// bridge, so the events that announce each change are heard by the e2e game on AT-SPI.
+// sleigh's progress and the cards' words; and, while a reader listens, the keys that reach
+// and press the panels and the words said for each step. The offscreen platform has no
+// accessibility bridge: listening is switched on by hand, and what Orca makes of it all is
+// heard in the e2e games.
 #include "screens_fixture.h"
+
+#include "screens/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -44,14 +48,29 @@ QString Panels(const Screens& s) {
     return text;
 }
 
+// The sleigh's value; -1 unless it is an unnamed picture (a reader's review passes it by)
+// reading "N of 24".
 int Sleigh(const Screens& s) {
     QAccessibleInterface* sleigh = Accessible(s.Control(WindowId::frmCapitals, "imgBus"));
     QAccessibleValueInterface* value = sleigh->valueInterface();
-    if (!value || sleigh->role() != QAccessible::ProgressBar || value->maximumValue() != 24 ||
-        value->minimumValue() != 0)
+    if (!value || sleigh->role() != QAccessible::Graphic || !sleigh->text(QAccessible::Name).isEmpty() ||
+        value->maximumValue() != 24 || value->minimumValue() != 0)
         return -1;
-    return value->currentValue().toInt();
+    const int right = value->currentValue().toInt();
+    return sleigh->text(QAccessible::Value) == QStringLiteral("%1 of 24").arg(right) ? right : -1;
 }
+
+// What the quiz screen's announcer last said (or waits to say until the window is active).
+QString Said(const Screens& s, WindowId id) {
+    return s.Window(id)->findChild<screens::Announcer*>()->Words();
+}
+
+QString FocusName(const Screens& s) {
+    QWidget* focus = s.Window(WindowId::frmCapitals)->focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("none");
+}
+
+QImage Grab(const Screens& s) { return s.Window(WindowId::frmCapitals)->grab().toImage(); }
 
 QString Question(const Screens& s) {
     return Accessible(s.Control(WindowId::frmCapitals, "lblQuestion"))->text(QAccessible::Name);
@@ -70,6 +89,14 @@ private slots:
     void wholeGameByActions();
     void cardsSayWhatTheirPicturesSay_data();
     void cardsSayWhatTheirPicturesSay();
+
+    // While a screen reader listens.
+    void cleanup() { screens::AssumeScreenReaderListening(false); }
+    void keysReachAndPressThePanels_data();
+    void keysReachAndPressThePanels();
+    void listenerHearsEachStep();
+    void sightedPlayerSeesNoChange();
+    void listeningStartedMidGameReachesThePanelsAtTheNextQuestion();
 };
 
 void AccessibilityTest::freshQuestion() {
@@ -162,8 +189,104 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
     QFETCH(QStringList, words);
     Screens s;
     s.Reach(state);
-    const QString description = Accessible(s.Window(static_cast<WindowId>(card)))->text(QAccessible::Description);
-    for (const QString& phrase : words) QVERIFY2(description.contains(phrase), qPrintable(description));
+    const QString name = Accessible(s.Window(static_cast<WindowId>(card)))->text(QAccessible::Name);
+    for (const QString& phrase : words) QVERIFY2(name.contains(phrase), qPrintable(name));
+}
+
+void AccessibilityTest::keysReachAndPressThePanels_data() {
+    QTest::addColumn<QList<int>>("keys");  // after the quiz screen opens, focus on Home
+    QTest::addColumn<QString>("focused");  // the control with the focus after them
+    QTest::addColumn<QString>("panels");   // then, after Space on it if it is a panel
+    QTest::addColumn<int>("sleigh");
+    const int tab = Qt::Key_Tab, backtab = Qt::Key_Backtab, down = Qt::Key_Down, up = Qt::Key_Up,
+              right = Qt::Key_Right, left = Qt::Key_Left;
+    // Row 0 is Columbia: panel 0 right.
+    QTest::newRow("Tab reaches the first city") << QList{tab} << "lblAns(0)" << "-R- - - " << 1;
+    QTest::newRow("Down on Home reaches the first city") << QList{down} << "lblAns(0)"
+                                                         << "-R- - - " << 1;
+    QTest::newRow("Down moves on") << QList{tab, down, down} << "lblAns(2)" << "-R- - - " << 0;
+    QTest::newRow("Right moves on, Left back") << QList{tab, right, right, left} << "lblAns(1)"
+                                                << "-R- - - " << 0;
+    QTest::newRow("Tab after the last city reaches Home")
+        << QList{tab, tab, tab, tab, tab} << "cmdHome" << "P P P P " << 0;
+    QTest::newRow("Shift+Tab from Home reaches the last city") << QList{backtab} << "lblAns(3)"
+                                                               << "-R- - - " << 0;
+    QTest::newRow("Up from the first city reaches Home") << QList{tab, up} << "cmdHome"
+                                                         << "P P P P " << 0;
+}
+
+void AccessibilityTest::keysReachAndPressThePanels() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focused);
+    QFETCH(QString, panels);
+    QFETCH(int, sleigh);
+    screens::AssumeScreenReaderListening(true);
+    Screens s;
+    s.StartGame();
+    QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
+    for (int key : keys) s.Key(WindowId::frmCapitals, static_cast<Qt::Key>(key), {});
+    QCOMPARE(FocusName(s), focused);
+    if (!focused.startsWith(QLatin1String("lblAns"))) return;
+
+    s.Key(WindowId::frmCapitals, Qt::Key_Space, QStringLiteral(" "));
+    QCOMPARE(Panels(s), panels);
+    QCOMPARE(Sleigh(s), sleigh);
+    QCOMPARE(s.Cues().size(), std::size_t(sleigh));
+    QCOMPARE(FocusName(s), QStringLiteral("cmdNext"));  // the next step is one key away
+    s.Key(WindowId::frmCapitals, Qt::Key_Return, QStringLiteral("\r"));
+    QCOMPARE(Panels(s), QStringLiteral("P P P P "));
+    QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
+    s.Key(WindowId::frmCapitals, Qt::Key_Enter, QStringLiteral("\r"));  // the keypad's Enter
+    QCOMPARE(Panels(s), QStringLiteral("-R- - - "));
+}
+
+void AccessibilityTest::listenerHearsEachStep() {
+    screens::AssumeScreenReaderListening(true);
+    Screens s;
+    s.DrawRows({81, 81, 0});  // Paraguay, Paraguay, Columbia
+    s.StartGame();
+    QCOMPARE(Said(s, WindowId::frmCapitals),
+             QStringLiteral("What is the capital of Paraguay? Villarrica, Luque, Asuncion, Concepcion."));
+    s.Click(WindowId::frmCapitals, "lblAns(0)");
+    QCOMPARE(Said(s, WindowId::frmCapitals), QStringLiteral("The capital of Paraguay is Asuncion."));
+    s.Click(WindowId::frmCapitals, "cmdNext");
+    s.Click(WindowId::frmCapitals, "lblAns(2)");
+    QCOMPARE(Said(s, WindowId::frmCapitals), QStringLiteral("Right! Asuncion. 1 of 24."));
+}
+
+void AccessibilityTest::sightedPlayerSeesNoChange() {
+    // Two games on the same question, one heard and one not: the same pixels and the same
+    // focus, also after a click on a panel, until a key takes the focus to a panel.
+    QImage seen[2][2];
+    for (const bool listening : {false, true}) {
+        screens::AssumeScreenReaderListening(listening);
+        Screens s;
+        s.StartGame();
+        seen[listening][0] = Grab(s);
+        s.Click(WindowId::frmCapitals, "lblAns(1)");
+        QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
+        seen[listening][1] = Grab(s);
+    }
+    QCOMPARE(seen[true][0], seen[false][0]);
+    QCOMPARE(seen[true][1], seen[false][1]);
+
+    Screens s;  // still listening
+    s.StartGame();
+    const QImage before = Grab(s);
+    s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
+    QVERIFY2(Grab(s) != before, "the focused panel shows no mark");
+}
+
+void AccessibilityTest::listeningStartedMidGameReachesThePanelsAtTheNextQuestion() {
+    Screens s;
+    s.StartGame();
+    s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
+    QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));  // Next is hidden: Tab stays on Home
+    screens::AssumeScreenReaderListening(true);
+    s.Click(WindowId::frmCapitals, "lblAns(0)");
+    s.Click(WindowId::frmCapitals, "cmdNext");
+    s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
+    QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -28,7 +28,7 @@ QColor PanelColour(QWidget* panel) {
 // "BBPB": each panel's colour as drawn, Blue, Purple or ? for anything else.
 QString PanelColours(const Screens& s) {
     QString colours;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) {
         const QColor c = PanelColour(s.Panel(k));
         colours += c == kBlue ? u'B' : c == kPurple ? u'P' : u'?';
     }
@@ -37,13 +37,13 @@ QString PanelColours(const Screens& s) {
 
 QString PanelsEnabled(const Screens& s) {
     QString flags;
-    for (int k = 0; k < 4; ++k) flags += s.Panel(k)->isEnabled() ? u'1' : u'0';
+    for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) flags += s.Panel(k)->isEnabled() ? u'1' : u'0';
     return flags;
 }
 
 QString Texts(const Screens& s) {
     QStringList texts{qobject_cast<QLabel*>(s.Control(WindowId::frmCapitals, "lblQues"))->text()};
-    for (int k = 0; k < 4; ++k) texts << s.Panel(k)->text();
+    for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) texts << s.Panel(k)->text();
     return texts.join(u'|');
 }
 
@@ -131,7 +131,7 @@ void QuizScreenTest::controlLayout_data() {
     QTest::newRow("cmdHome") << "cmdHome" << QRect(24, 368, 65, 25) << 0 << 13 << false << none << none
                              << true << true << "Home";
     const char* const answers[] = {"Grand Popo", "Sokode", "Lome", "Palime"};
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) {
         const QString name = QStringLiteral("lblAns(%1)").arg(k);
         QTest::newRow(qPrintable(name)) << name << QRect(440, 24 + 40 * k, 145, 25) << 0 << 16 << true
                                         << green << kBlue << true << true << answers[k];
@@ -408,11 +408,11 @@ void QuizScreenTest::everyCountryClearOfThePanels() {
                               .arg(label->width()).arg(label->height()).arg(label->x())
                               .arg(drawn.width()).arg(drawn.height());
     QVERIFY2(client->rect().contains(label->geometry()), qPrintable(sizes));
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
         QVERIFY2(!label->geometry().intersects(s.Panel(k)->geometry()), qPrintable(sizes));
 
     // Where a click lands is decided by the widget under the pointer.
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) {
         QLabel* panel = s.Panel(k);
         for (int y : {0, panel->height() / 2, panel->height() - 1})
             for (int x = 0; x < panel->width(); ++x) {
@@ -463,40 +463,29 @@ void QuizScreenTest::stacking() {
 }
 
 void QuizScreenTest::sounds_data() {
-    QTest::addColumn<QString>("script");  // R right answer, W wrong, N Next, on/off, home: new game
+    QTest::addColumn<QByteArray>("script");  // in the play notation
     QTest::addColumn<int>("cues");
     QTest::addColumn<bool>("onEnabled");
     QTest::addColumn<bool>("offEnabled");
 
-    QTest::newRow("a right answer rings once") << "R" << 1 << false << true;
-    QTest::newRow("a wrong answer rings nothing") << "W" << 0 << false << true;
-    QTest::newRow("every right answer rings once") << "R N W N R N R" << 3 << false << true;
-    QTest::newRow("Off: a right answer rings nothing") << "off R" << 0 << true << false;
-    QTest::newRow("Off after an answer silences the next") << "R off N R" << 1 << true << false;
-    QTest::newRow("Off then On is the loading state again") << "off on R" << 1 << false << true;
-    QTest::newRow("a new game starts with sounds on") << "off home R" << 1 << false << true;
+    QTest::newRow("a right answer rings once") << QByteArray("R") << 1 << false << true;
+    QTest::newRow("a wrong answer rings nothing") << QByteArray("W") << 0 << false << true;
+    QTest::newRow("every right answer rings once") << QByteArray("RNWNRNR") << 3 << false << true;
+    QTest::newRow("Off: a right answer rings nothing") << QByteArray("OR") << 0 << true << false;
+    QTest::newRow("Off after an answer silences the next") << QByteArray("RONR") << 1 << true << false;
+    QTest::newRow("Off then On is the loading state again") << QByteArray("OSR") << 1 << false << true;
+    QTest::newRow("a new game starts with sounds on") << QByteArray("OHR") << 1 << false << true;
 }
 
 void QuizScreenTest::sounds() {
-    QFETCH(QString, script);
+    QFETCH(QByteArray, script);
     QFETCH(int, cues);
     QFETCH(bool, onEnabled);
     QFETCH(bool, offEnabled);
 
-    Screens s;  // every question is row 0: panel 0 right, panel 1 wrong
+    Screens s;
     s.StartGame();
-    for (const QString& step : script.split(u' ')) {
-        if (step == QLatin1String("R")) s.Click(WindowId::frmCapitals, "lblAns(0)");
-        if (step == QLatin1String("W")) s.Click(WindowId::frmCapitals, "lblAns(1)");
-        if (step == QLatin1String("N")) s.Click(WindowId::frmCapitals, "cmdNext");
-        if (step == QLatin1String("on")) s.Trigger(WindowId::frmCapitals, "mnuSoundsOn");
-        if (step == QLatin1String("off")) s.Trigger(WindowId::frmCapitals, "mnuSoundsOff");
-        if (step == QLatin1String("home")) {
-            s.Click(WindowId::frmCapitals, "cmdHome");
-            s.Settle();
-            s.StartGame();
-        }
-    }
+    s.Play(script.toStdString());
 
     QCOMPARE(s.Loaded(), QStringLiteral("Q"));
     QCOMPARE(int(s.Cues().size()), cues);

@@ -17,7 +17,7 @@ using namespace screens_test;
 
 namespace {
 
-const QString kGameCaption = QStringLiteral("Brindlewood Presents   -   Frostmarch   -   Globetrek");
+const QString kGameCaption = QStringLiteral(GAME_CAPTION);
 
 // Carries out one event of the flow table on whichever window it belongs to.
 void Do(Screens& s, const QString& event) {
@@ -43,11 +43,7 @@ void Do(Screens& s, const QString& event) {
     } else if (event == QLatin1String("timer")) {
         s.FireVictoryTimer();
     } else if (event.startsWith(QLatin1String("close "))) {
-        static const QHash<QChar, WindowId> kIds{{u'T', WindowId::frmHome},
-                                                 {u'Q', WindowId::frmCapitals},
-                                                 {u'V', WindowId::frmSRight},
-                                                 {u'A', WindowId::frmAbout}};
-        s.CloseByFrame(kIds.value(event.back()));
+        s.CloseByFrame(test_support::WindowOfLetter(event.back()));
     } else {
         qFatal("unknown event %s", qPrintable(event));
     }
@@ -293,7 +289,7 @@ void ScreenFlowTest::windowDesign_data() {
                                  << true;
     QTest::newRow("victory card") << "V" << WindowId::frmSRight << kGameCaption << QSize(632, 453)
                                   << QColor(0, 0, 255) << "" << false;
-    QTest::newRow("About card") << "T+A" << WindowId::frmAbout << "About Brindlewood"
+    QTest::newRow("About card") << "T+A" << WindowId::frmAbout << QStringLiteral(ABOUT_CAPTION)
                                 << QSize(632, 308) << QColor(0, 0, 0) << "" << false;
 }
 

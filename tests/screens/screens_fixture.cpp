@@ -1,5 +1,9 @@
 #include "screens_fixture.h"
 
+#include "quiz/question_bank.h"
+#include "quiz/rule_of_play.h"
+#include "support/play_notation.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -18,7 +22,7 @@ double Screens::Uniform() {
         row = rows_.front();
         rows_.pop_front();
     }
-    return (row + 0.5) / 161.0;  // the middle of the row's slice of [0, 1)
+    return (row + 0.5) / quiz::QuestionBank::RowCount;  // the middle of the row's slice of [0, 1)
 }
 
 void Screens::RecordCue(const QString& path) {
@@ -110,7 +114,7 @@ void Screens::StartGame() {
 
 void Screens::WinGame() {
     rows_.clear();  // every question is row 0, answered by panel 0
-    for (int right = 0; right < 24; ++right) {
+    for (int right = 0; right < quiz::kRightAnswersToWin; ++right) {
         Click(WindowId::frmCapitals, "lblAns(0)");
         if (!Registry().IsLoaded(WindowId::frmCapitals)) break;
         Click(WindowId::frmCapitals, "cmdNext");
@@ -133,19 +137,38 @@ void Screens::Reach(const QString& state) {
     if (state.startsWith(u'V')) WinGame();
 }
 
+void Screens::Play(std::string_view script) {
+    // Every question is row 0 unless drawn otherwise: panel 0 right, panel 1 wrong.
+    using test_support::Step;
+    for (Step step : test_support::Steps(script)) {
+        switch (step) {
+        case Step::Right: Click(WindowId::frmCapitals, "lblAns(0)"); break;
+        case Step::Wrong: Click(WindowId::frmCapitals, "lblAns(1)"); break;
+        case Step::Next: Click(WindowId::frmCapitals, "cmdNext"); break;
+        case Step::SoundsOff: Trigger(WindowId::frmCapitals, "mnuSoundsOff"); break;
+        case Step::SoundsOn: Trigger(WindowId::frmCapitals, "mnuSoundsOn"); break;
+        case Step::Home:
+            Click(WindowId::frmCapitals, "cmdHome");
+            Settle();
+            StartGame();
+            break;
+        }
+    }
+}
+
 QString Screens::Loaded() const {
-    std::array<int, 4> counts{};
+    test_support::PerWindow<int> counts;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const int kind = test_support::KindOf(widget);
-        if (widget->isVisible() && kind >= 0) ++counts[static_cast<std::size_t>(kind)];
+        const std::optional<WindowId> kind = test_support::KindOf(widget);
+        if (widget->isVisible() && kind) ++counts[*kind];
     }
     return test_support::Notation(counts);
 }
 
 QString Screens::RegistryLoaded() const {
-    std::array<int, 4> counts{};
-    for (WindowId id : app::kAllWindows)
-        counts[static_cast<std::size_t>(id)] = Registry().IsLoaded(id) ? 1 : 0;
+    test_support::PerWindow<int> counts;
+    for (const screens::WindowDeclaration& window : screens::kAllWindows)
+        counts[window.id] = Registry().IsLoaded(window.id) ? 1 : 0;
     return test_support::Notation(counts);
 }
 

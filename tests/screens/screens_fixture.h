@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <memory>
+#include <string_view>
 
 class QLabel;
 class QPushButton;
@@ -26,7 +27,8 @@ struct Cue {
 };
 
 // The program as main() builds it, with the question draw and the bells in the test's hands.
-// It opens on the title screen. Letters name windows: T title, Q quiz, V victory, A About.
+// It opens on the title screen. Windows are named in the window notation of
+// tests/support/program_under_test.h.
 class Screens {
 public:
     Screens();
@@ -59,6 +61,8 @@ public:
     // Shortcuts through real events: a key on the title screen; then 24 right answers.
     void StartGame();
     void WinGame();
+    // Plays a script of tests/support/play_notation.h on the quiz screen.
+    void Play(std::string_view script);
     // Reaches a state named in the notation of Loaded() ("T", "Q+A", "V+A", "A", ...) from
     // the title screen, by real events.
     void Reach(const QString& state);
