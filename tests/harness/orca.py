@@ -49,8 +49,10 @@ class Orca:
                     + 'GenericMaxChunkLength 10000\nGenericDelimiters "|"\n'
                     + 'AddVoice "en" "MALE1" "x"\nGenericLanguage "en" "en" "utf-8"\n')
         session.env["XDG_CONFIG_HOME"] = config
+        # In the foreground (-s), not as a daemon: a daemon leaves the session's process group,
+        # so closing the session would leave it and its module running.
         with open(session.path("speech-dispatcher.log"), "w") as errors:
-            session.spawn(["speech-dispatcher", "--spawn", "-t", "0"], stderr=errors)
+            session.spawn(["speech-dispatcher", "-s", "-t", "0"], stderr=errors)
         # Orca runs once per user: a second one exits at once (it is not told to replace the
         # first, which may be the user's own).
         with open(session.path("orca.log"), "w") as errors:
