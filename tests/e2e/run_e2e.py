@@ -574,15 +574,16 @@ def heard(reader, since, kind, role, name=None, detail=None):
 def whole_game_played_through_the_accessibility_interface(row):
     """A blind player's game: every question read, every answer pressed by its accessible
     action, the right one heard, Next pressed, up to the victory card and the title again.
-    Only the key that starts the game is typed; nothing is clicked."""
+    Only the key that starts the game is typed, on the keyboard as a child types it; nothing
+    is clicked."""
     with Desktop(BINARY, accessibility=True) as d:
         reader = ScreenReader(d)
-        d.start_game()
+        title_window = start_game(d)
         title = only_frame(reader, "title screen", says("Press any key to fly round the world"),
                            30.0)
         reader.wait(lambda: reader.has(title, reader.at.STATE_ACTIVE), 10.0,
                     "the title screen never became active")
-        reader.type_key("a")
+        type_on_title(d, title_window)
         quiz = QuizScreen(reader, only_frame(reader, "quiz screen", quiz_frame, 10.0))
         known = {}    # question -> the city heard as right
         right = 0

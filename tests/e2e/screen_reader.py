@@ -2,7 +2,8 @@
 
 A ScreenReader reads the game's windows and controls from the accessibility tree, presses
 controls by their accessible actions and records the events the game announces. It sends
-no input of its own through the X server but typed keys, as a blind player types them.
+no input of its own: keys are typed by the Desktop, on the keyboard, as a blind player types
+them.
 """
 
 import os
@@ -140,10 +141,6 @@ class ScreenReader:
             if child.getRoleName() not in skip_roles:
                 lines += self.tree(child, depth + 1, skip_roles)
         return lines
-
-    def type_key(self, character):
-        """A key typed through the accessibility registry, which sends it to the focus."""
-        self.at.Registry.generateKeyboardEvent(ord(character), None, self.at.KEY_SYM)
 
 
 class QuizScreen:
