@@ -166,8 +166,7 @@ void frmCapitals::BuildControls() {
     cmdHome->setFocus();
 
     speech_ = std::make_unique<QuizSpeech>(
-        game_, SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome},
-        *new Announcer(this));  // beside the client area, which holds only the design's controls
+        SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome});
 }
 
 QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
@@ -292,6 +291,7 @@ void frmCapitals::FitCountryLabel() {
 void frmCapitals::Apply(const quiz::Effects& effects) {
     using namespace quiz;
     auto panel = [this](std::int16_t index) { return lblAns_[static_cast<std::size_t>(index)]; };
+    QWidget* card = nullptr;
     const auto apply = Overloaded{
         // Top then Left: both put the outer corner at the screen's top-left.
         [this](const SetWindowTop&) { PlaceAtScreenTopLeft(); },
@@ -310,12 +310,13 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
         [this](const SetSleighTop& e) { imgBus_->move(imgBus_->x(), Px(e.twips)); },
         [this](const RequestNewQuestion&) { NewQuestion(); },
         [this](const RequestBells&) { services_.playCue(kBellsFile); },
-        [this](const ShowVictoryCard&) { registry_.Show(app::WindowId::frmSRight); },
+        [&](const ShowVictoryCard&) { card = registry_.Show(app::WindowId::frmSRight); },
         [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
     };
     speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
-    speech_->AfterEffects(effects, QuesNum_);
+    // What a listener hears of them, read once.
+    speech_->AfterEffects(NewsOf(effects, QuesNum_, game_.RightAnswers()), QuesNum_, card);
 }
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {

@@ -2,7 +2,10 @@
 
 #include "quiz/question_bank.h"
 #include "quiz/rule_of_play.h"
+#include "screens/spoken_words.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -13,7 +16,6 @@ class QWidget;
 
 namespace screens {
 
-class Announcer;
 class AnswerPanel;
 class SleighPicture;
 
@@ -28,30 +30,40 @@ struct SpokenControls {
 };
 
 // The quiz screen for a player who listens: the answer panels as push buttons that keys
-// reach and press, the question and every result said as they come, and, once a key has
-// taken the focus to a panel, the focus carried on to the next step. While no screen reader
-// listens the panels take no focus and nothing here moves it, so keys and pixels are as
-// they would be without it.
-class QuizSpeech {
+// reach and press, and every question and result told by the focus as it moves on to the
+// next step. The news rides on the name of the control the focus lands on, so a screen
+// reader says it in one breath with that control, the news first, and with no word of how
+// it came: the question on the first city, a result on Next, the win on the victory card.
+// While an input's effects are applied, the accessibility events about these controls are
+// held back; afterwards each control that changed is reported once, the one taking the
+// focus first, so the reader hears the news before it works through the rest.
+// While no screen reader listens the panels take no focus and nothing here moves it or
+// holds an event, so keys and pixels are as they would be without it.
+class QuizSpeech : public QObject {
 public:
-    QuizSpeech(const quiz::RuleOfPlay& game, const SpokenControls& controls, Announcer& announcer);
+    explicit QuizSpeech(const SpokenControls& controls);
+    ~QuizSpeech() override;
 
     // Whether the keys move among and press the panels: while a screen reader listens.
     void UpdateKeyAnswers();
-    // Before an input's effects: a focused control that they disable would hand the focus on
-    // to whatever comes next in the tab order, heard as a run of controls ending on Home.
+    // Before an input's effects: the focus is taken off whatever the effects may disable, a
+    // focused control that they disable would hand the focus on, heard as a run of
+    // controls; and the events of what changes are held back from now.
     void BeforeEffects();
-    // After them: the events that report what changed, the focus carried on, the words said.
-    void AfterEffects(const quiz::Effects& effects, quiz::Row asked);
+    // After them: the news told by the focus, the changes reported. `card` is the victory
+    // card when the effects showed it.
+    void AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool KeyPlay() const;
+    void Carry(QWidget* carrier, const QString& news);
+    void ClearNews(QWidget* carrier);
 
-    const quiz::RuleOfPlay& game_;
     SpokenControls controls_;
-    Announcer& announcer_;
-    QWidget* focusBefore_ = nullptr;
-    bool keyPlayed_ = false;  // a key has taken the focus to a panel this game
+    QPointer<QWidget> focusBefore_;
+    bool holding_ = false;
 };
 
 }  // namespace screens

@@ -26,6 +26,7 @@ from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOU
                      Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
 import orca_game
+import orca_menus
 from screen_reader import QuizScreen, ScreenReader
 
 TITLE_CLIENT = (632, 434)
@@ -565,6 +566,13 @@ def check_answered(quiz, marked, right, why):
           % (why, r.describe(quiz.sleigh), right))
 
 
+def city_of(panel):
+    """A panel's city: its name, less the question that the focus brings with it while the
+    question is news."""
+    name = panel.name
+    return name.rsplit(". ", 1)[-1] if name.startswith("What is the capital of ") else name
+
+
 def heard(reader, since, kind, role, name=None, detail=None):
     return any(t == kind and r == role and (name is None or n.startswith(name))
                and (detail is None or d == detail)
@@ -591,7 +599,7 @@ def whole_game_played_through_the_accessibility_interface(row):
         for asked in range(400):
             check_asking(quiz, right, "question %d" % asked)
             question = quiz.question.name
-            cities = [p.name for p in quiz.panels]
+            cities = [city_of(p) for p in quiz.panels]
             k = cities.index(known[question]) if known.get(question) in cities else asked % 4
             before, since = quiz.tree(), len(reader.heard)
             reader.press(quiz.panels[k])
@@ -646,6 +654,12 @@ def whole_game_played_through_the_accessibility_interface(row):
 def blind_player_wins_a_game_with_orca(row):
     """Orca alone tells the player the game: questions, cities, results, victory, title."""
     orca_game.play(BINARY, wm=row == "openbox")
+
+
+@test()
+def menus_by_keyboard_with_orca(row):
+    """F10 and Alt open the menus on the title and the quiz screen, each item heard and working."""
+    orca_menus.play(BINARY)
 
 
 # -- bad setups ---------------------------------------------------------------------------
