@@ -257,13 +257,10 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
     holding_ = false;
     const std::vector<QObject*> quiet = std::move(quietControls);
     quietControls.clear();
-    // The control taking the focus first, as it then is; the focus; then the rest.
-    for (std::size_t i = 0; i < quiet.size(); ++i)
-        if (quiet[i] == carrier) ReportChanges(quiet[i], looks[i]);
+    // The focus first, then the changes.
     if (carrier && news.kind != QuizNews::Won && carrier->isEnabled() && carrier->isVisible())
         carrier->setFocus(Qt::TabFocusReason);
-    for (std::size_t i = 0; i < quiet.size(); ++i)
-        if (quiet[i] != carrier) ReportChanges(quiet[i], looks[i]);
+    for (std::size_t i = 0; i < quiet.size(); ++i) ReportChanges(quiet[i], looks[i]);
     focusBefore_ = nullptr;
 }
 
