@@ -19,7 +19,7 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmCapitals, 9480, 6510, 0xFFFF00,
+constexpr FormDesign kDesign{kGameCaption, 9480, 6510, 0xFFFF00,
                              ":/artwork/worldmap.jpg", ""};
 
 constexpr std::uint32_t kCountryColour = 0xC0;      // dark red
@@ -148,10 +148,6 @@ void AnswerPanel::paintEvent(QPaintEvent*) {
 }
 
 void frmCapitals::PrepareFirstOpening() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-
     // The map; the sleigh is small, and would bring the GIF plug-in in before it is needed.
     Picture(QString::fromLatin1(kDesign.picture));
 
@@ -184,7 +180,7 @@ void frmCapitals::PrepareFirstOpening() {
 }
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
-    : FormWindow(registry, kDesign), services_(services) {
+    : FormWindow(registry, kId, kDesign), services_(services) {
     // The window's font is its controls' font; the menu bar keeps the desktop's.
     Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();

@@ -8,7 +8,7 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmHome, 9480, 6510, 0x000000,
+constexpr FormDesign kDesign{kGameCaption, 9480, 6510, 0x000000,
                              ":/artwork/title.jpg",
                              // "thumb on the square" is a joke for the eye; what it asks for is a key
                              "Brindlewood presents Frostmarch: Globetrek. Press any key to fly round "
@@ -20,7 +20,7 @@ constexpr int kPrepareAfterPaintMs = 50;
 
 }  // namespace
 
-frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kDesign) {
+frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kId, kDesign) {
     QMenu* mnuFile = AddMenu("File", "mnuFile");
     AddItem(mnuFile, "Exit", "mnuExit", [this] { mnuExit_Click(); });
     QMenu* mnuInfo = AddMenu("Info", "mnuInfo");
