@@ -182,6 +182,9 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay_data() {
                            << QStringList{"Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
                                           "Frostmarch FM1 2XM", "hello@brindlewood.example.org",
                                           "Telephone 555-0142", "Programming: the Globetrek team"};
+    // The quiz screen is named by its caption and heard through its controls.
+    RequireRowForEachWindow({WindowId::frmHome, WindowId::frmSRight, WindowId::frmAbout},
+                            {WindowId::frmCapitals});
 }
 
 void AccessibilityTest::cardsSayWhatTheirPicturesSay() {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -89,5 +90,11 @@ private:
     std::vector<Cue> cues_;
     test_support::ProgramUnderTest program_;
 };
+
+// For a table of a row per window, in its _data function: fails the test for each window of
+// screens/windows.h that has no row (nor is spared on purpose), so that a window added there
+// cannot go untested.
+void RequireRowForEachWindow(std::initializer_list<WindowId> rows,
+                             std::initializer_list<WindowId> spared = {});
 
 }  // namespace screens_test
