@@ -44,7 +44,7 @@ QWidget* WindowRegistry::Show(WindowId id) {
     Slot& entry = slots_[id];
     QPointer<QWidget>& slot = entry.window;
     if (!slot) {
-        // A window named in WindowId but given no factory (no row in screens/windows.h).
+        // A window the program was not taught (main() and the tests teach every one).
         if (!entry.factory) qFatal("window %d has no factory", static_cast<int>(id));
         std::unique_ptr<QWidget> window = entry.factory(*this);
         // The load handler ran inside the factory and may already have ended the program.

@@ -55,6 +55,7 @@ constexpr std::size_t Slot(app::WindowId id) { return static_cast<std::size_t>(i
 
 constexpr const WindowDeclaration& Declared(app::WindowId id) { return kAllWindows[Slot(id)]; }
 
+static_assert(kAllWindows.size() == Slot(app::WindowId::Count), "a row for each app::WindowId");
 static_assert([] {
     for (std::size_t slot = 0; slot < kAllWindows.size(); ++slot) {
         if (Slot(kAllWindows[slot].id) != slot) return false;
