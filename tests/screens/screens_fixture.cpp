@@ -137,6 +137,10 @@ void Screens::Reach(const QString& state) {
     }
     if (state.startsWith(u'Q') || state.startsWith(u'V')) StartGame();
     if (state.startsWith(u'V')) WinGame();
+    // A state this does not know how to reach stops the run rather than test another one.
+    if (Loaded() != state)
+        qFatal("Reach(\"%s\") does not know that state: it reached \"%s\"", qPrintable(state),
+               qPrintable(Loaded()));
 }
 
 void Screens::Play(std::string_view script) {

@@ -65,7 +65,7 @@ public:
     // Plays a script of tests/support/play_notation.h on the quiz screen.
     void Play(std::string_view script);
     // Reaches a state named in the notation of Loaded() ("T", "Q+A", "V+A", "A", ...) from
-    // the title screen, by real events.
+    // the title screen, by real events; a state it does not know stops the run.
     void Reach(const QString& state);
 
     // The shown windows of the program, e.g. "Q+A"; "" when none. A second window of one kind
