@@ -3,7 +3,7 @@
 #include "quiz/rule_of_play.h"
 #include "screens/form_window.h"
 #include "screens/frm_capitals_speech.h"
-#include "screens/register_screens.h"
+#include "screens/services.h"
 
 #include <QLabel>
 

@@ -9,7 +9,7 @@
 #include "screens/frm_capitals.h"
 #include "screens/frm_home.h"
 #include "screens/frm_sright.h"
-#include "screens/register_screens.h"
+#include "screens/services.h"
 
 #include <array>
 #include <cstddef>
