@@ -2,7 +2,7 @@
 
 #include "screens/accessibility.h"
 #include "screens/design.h"
-#include "screens/frm_capitals.h"
+#include "screens/quiz_controls.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -97,7 +97,7 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 
 private:
-    int RightAnswers() const { return static_cast<SleighPicture*>(widget())->Game().RightAnswers(); }
+    int RightAnswers() const { return static_cast<SleighPicture*>(widget())->RightAnswers(); }
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
