@@ -19,7 +19,7 @@ namespace screens {
 namespace {
 
 constexpr FormDesign kDesign{app::WindowId::frmCapitals, 9480, 6510, 0xFFFF00,
-                             ":/artwork/worldmap.jpg", ""};
+                             ":/artwork/worldmap.jpg"};
 
 constexpr std::uint32_t kCountryColour = 0xC0;      // dark red
 constexpr std::uint32_t kQuestionColour = 0xFFFF;   // yellow
