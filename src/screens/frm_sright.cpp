@@ -8,9 +8,7 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{kGameCaption, 9480, 6795, 0xFF0000,
-                             ":/artwork/victory.jpg",
-                             "Well done! You flew round the world!"};
+constexpr FormDesign kDesign{kGameCaption, 9480, 6795, 0xFF0000, ":/artwork/victory.jpg"};
 constexpr int kShowMilliseconds = 2500;
 
 }  // namespace
