@@ -26,6 +26,7 @@ from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOU
                      Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
 import orca_game
+import read_aloud
 from screen_reader import QuizScreen, ScreenReader
 
 TITLE_CLIENT = (632, 434)
@@ -716,6 +717,13 @@ def game_goes_on_whatever_the_bells(row):
             # Leaving never waits for the server either.
             quiz.window.close_box()
             d.expect_exit("the only window was closed, the sound server still hung", timeout=1.5)
+
+
+# -- the command line, and the read-aloud mode (read_aloud.py) -----------------------------
+
+@test("help", "version", "unknown_option", "argument")
+def command_line_answered_without_a_display(row):
+    read_aloud.command_line(BINARY, row)
 
 
 # -- running ------------------------------------------------------------------------------
