@@ -3,6 +3,7 @@
 #include "quiz/overloaded.h"
 #include "screens/accessibility.h"
 #include "screens/design.h"
+#include "screens/read_aloud.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -227,6 +228,17 @@ void frmCapitals::BuildControls() {
     speech_ = std::make_unique<QuizSpeech>(
         game_, SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome},
         *new Announcer(this));  // beside the client area, which holds only the design's controls
+
+    // Read aloud, a city is named when the pointer rests on its panel: how a child who cannot
+    // read picks among four words.
+    if (services_.say) {
+        new PointerRest(std::vector<QWidget*>(lblAns_.begin(), lblAns_.end()),
+                        [this](int k) {
+                            if (services_.hush) services_.hush();
+                            services_.say(QString::fromLatin1(quiz::QuestionBank::Answer(QuesNum_, k)), {});
+                        },
+                        this);
+    }
 }
 
 QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
@@ -372,6 +384,16 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
     speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
     speech_->AfterEffects(effects, QuesNum_);
+    if (services_.say) {
+        for (const Effect& effect : effects) {
+            if (std::holds_alternative<ShowVictoryCard>(effect)) return;  // the card speaks
+        }
+        for (const Effect& effect : effects) {
+            if (std::holds_alternative<RequestNewQuestion>(effect)) services_.say(QuestionWords(QuesNum_), {});
+            if (const auto* e = std::get_if<SetAnsState>(&effect); e && e->value != kAfterNext)
+                services_.say(ResultWords(QuesNum_, e->value == kRight, game_.RightAnswers()), {});
+        }
+    }
 }
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {

@@ -57,16 +57,17 @@ struct Voice::Shared {
     void Run() {
         Open();
         std::unique_lock lock(mutex);
-        for (;;) {
-            const auto due = [this] {
-                return stopping || cut || (!waiting.empty() && Clock::now() >= waiting.front().at);
-            };
-            if (waiting.empty()) changed.wait(lock, due);
-            else changed.wait_until(lock, waiting.front().at, due);
-            if (stopping) break;
+        while (!stopping) {
+            const bool due = !waiting.empty() && Clock::now() >= waiting.front().at;
+            if (!cut && !due) {
+                // Woken by every request, and when the first words waiting are due.
+                if (waiting.empty()) changed.wait(lock);
+                else changed.wait_until(lock, waiting.front().at);
+                continue;
+            }
             const bool cutNow = std::exchange(cut, false);
             std::optional<Words> words;
-            if (!waiting.empty() && Clock::now() >= waiting.front().at) {
+            if (due) {
                 words = std::move(waiting.front());
                 waiting.pop_front();
             }

@@ -325,9 +325,9 @@ class Desktop:
 
     # -- the game -------------------------------------------------------------------------
 
-    def start_game(self):
+    def start_game(self, *options):
         self.game_log = open(os.path.join(self.tmp, "game.log"), "w+b")
-        self.game = self._spawn([self.binary], cwd=self.cwd, env=self.env,
+        self.game = self._spawn([self.binary, *options], cwd=self.cwd, env=self.env,
                                 stdout=self.game_log, stderr=subprocess.STDOUT)
         return self.game
 
