@@ -630,6 +630,7 @@ class Quiz:
         """Clicks panel k. Returns the panel that turned purple, or None when the quiz
         screen went away instead (the game was won)."""
         self.clicked_at = time.monotonic()  # the victory card's timer starts after this
+        self.clicked_wall = time.time()  # the same, on the clock the speech log keeps
         self.window.click(self.PANEL_LEFT + self.PANEL_WIDTH // 2,
                           self.PANEL_TOP + self.PANEL_STEP * k + self.PANEL_HEIGHT // 2)
 

@@ -38,6 +38,9 @@ class Utterance:
     def whole(self):
         return self.ended is not None
 
+    def __eq__(self, other):
+        return isinstance(other, Utterance) and (self.at, self.text) == (other.at, other.text)
+
     def __repr__(self):
         return "%r%s" % (self.text, "" if self.whole else " (cut off)")
 
