@@ -1,6 +1,7 @@
 #include "screens/form_window.h"
 
 #include "screens/design.h"
+#include "screens/spoken_words.h"
 #include "screens/windows.h"
 
 #include <QApplication>
@@ -43,9 +44,9 @@ FormWindow::FormWindow(app::WindowRegistry& registry, const FormDesign& design)
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // A screen reader names the window as it appears, before anything else: for a card, by
-    // the words its picture shows. Said after the caption instead, the victory card's words
-    // would not be heard whole before the card goes.
-    const QString words = QString::fromUtf8(design.pictureWords);
+    // the words its picture shows, written for the ear; the quiz screen briefly, instead of
+    // its long caption.
+    const QString words = WindowWords(design.id);
     if (!words.isEmpty()) setAccessibleName(words);
 }
 

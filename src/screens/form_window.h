@@ -18,8 +18,7 @@ struct FormDesign {
     double clientWidthTwips;
     double clientHeightTwips;
     std::uint32_t backColour;  // 0x00BBGGRR
-    const char* picture;       // resource path; an @2x version is used on dense screens
-    const char* pictureWords;  // what the picture says, the window's name to a screen reader
+    const char* picture;  // resource path; an @2x version is used on dense screens
 };
 
 // The client area: back colour everywhere, picture at the top-left, never scaled.

@@ -5,45 +5,18 @@
 #include "screens/frm_capitals_speech.h"
 #include "screens/register_screens.h"
 
-#include <QLabel>
-
 #include <array>
 #include <memory>
 #include <span>
 
 class QAction;
+class QLabel;
 class QPushButton;
 
 namespace screens {
 
-// An answer panel: a label that reports clicks while it is enabled. When it has the focus,
-// which only a screen reader's listener gives it, Space and Enter press it as they press a
-// button, and the arrow keys move on as Tab does.
-class AnswerPanel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// The sleigh's picture, which knows the game whose progress it shows.
-class SleighPicture : public QLabel {
-    Q_OBJECT
-public:
-    SleighPicture(const quiz::RuleOfPlay& game, QWidget* parent) : QLabel(parent), game_(game) {}
-    const quiz::RuleOfPlay& Game() const { return game_; }
-
-private:
-    const quiz::RuleOfPlay& game_;
-};
+class AnswerPanel;
+class SleighPicture;
 
 enum class ControlKind { AnswerPanel, Label, WrappingLabel, Sleigh, Button };
 
@@ -89,7 +62,6 @@ public:
     static void PrepareFirstOpening();
 
     std::int16_t QuesNum() const { return QuesNum_; }
-    const quiz::RuleOfPlay& Game() const { return game_; }
     // The controls as designed, back to front.
     static std::span<const ControlDesign> Controls();
 

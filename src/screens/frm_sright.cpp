@@ -9,8 +9,7 @@ namespace screens {
 namespace {
 
 constexpr FormDesign kDesign{app::WindowId::frmSRight, 9480, 6795, 0xFF0000,
-                             ":/artwork/victory.jpg",
-                             "Well done! You flew round the world!"};
+                             ":/artwork/victory.jpg"};
 constexpr int kShowMilliseconds = 2500;
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "screens/read_aloud.h"
 
 #include "screens/accessibility.h"
+#include "screens/spoken_words.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -14,11 +16,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Cuts the voice at every press of a key or a mouse button, whichever window gets it.
-class InputCuts : public QObject {
+// Long enough for the accessibility bus to answer on a busy machine, too short for a child
+// to wait for.
+constexpr int kAppearingMs = 250;
+
+// Cuts the voice at every press of a key or a mouse button, whichever window gets it, and
+// when a screen reader begins to listen, which then speaks for the game.
+class Cuts : public QObject, public QAccessible::ActivationObserver {
 public:
-    InputCuts(std::function<void()> hush, QObject& owner) : QObject(&owner), hush_(std::move(hush)) {
+    Cuts(std::function<void()> hush, QObject& owner) : QObject(&owner), hush_(std::move(hush)) {
         QCoreApplication::instance()->installEventFilter(this);
+        QAccessible::installActivationObserver(this);
+    }
+    ~Cuts() override { QAccessible::removeActivationObserver(this); }
+
+    void accessibilityActiveChanged(bool active) override {
+        if (active) hush_();
     }
 
 protected:
@@ -42,7 +55,9 @@ private:
     const QEvent* last_ = nullptr;
 };
 
-// Says its window's words when it is first shown.
+// Says its window's words when it is first shown, once the event loop has run a while: a
+// screen reader that listens from the start is known only once the accessibility bus has
+// answered, and then it says the words itself.
 class AppearingWords : public QObject {
 public:
     AppearingWords(QWidget& window, QString words, std::function<void(const QString&)> say)
@@ -54,7 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             watched->removeEventFilter(this);
-            say_(words_);
+            QTimer::singleShot(kAppearingMs, this, [this] { say_(words_); });
         }
         return false;
     }
@@ -82,13 +97,13 @@ Services WithReadAloud(Services services, QObject& owner) {
             std::chrono::ceil<std::chrono::milliseconds>(*bellsEnd - Clock::now());
         say(words, std::max(after, untilBellsEnd));
     };
-    if (services.hush) new InputCuts(services.hush, owner);
+    if (services.hush) new Cuts(services.hush, owner);
     return services;
 }
 
 void SayOnAppearing(QWidget& window, app::WindowId id, const Services& services) {
     if (!services.say || id == app::WindowId::frmCapitals) return;
-    const QString words = window.accessibleName();
+    const QString words = WindowWords(id);
     if (words.isEmpty()) return;
     new AppearingWords(window, words, [say = services.say](const QString& w) { say(w, {}); });
 }

@@ -25,6 +25,7 @@ from Xlib import XK
 
 from harness import ABOUT_CAPTION, GAME_CAPTION  # noqa: F401 (the e2e scripts take them from here)
 from harness import openbox
+from harness import orca as orca_harness
 from harness.orca import Orca
 from harness.session import ServerFailed, Session
 
@@ -233,13 +234,15 @@ class Desktop:
     """An X server, optionally a window manager and a sound server, and the game on them."""
 
     def __init__(self, binary, wm=True, sound="bells", pulse=False, accessibility=False,
-                 orca=False):
+                 orca=False, orca_pace=orca_harness.FAST, orca_later=False):
         self.binary = binary
         self.wm = wm
         self.sound = sound      # "bells", "none" (no sound folder) or "corrupt"
         self.pulse = pulse or orca  # a real PulseAudio server with a null sink
         self.accessibility = accessibility or orca  # a session bus with the AT-SPI bus on it
         self.orca = orca        # the screen reader Orca, its speech written down (self.speech)
+        self.orca_pace = orca_pace    # how fast its listener hears (harness.orca.FAST, VOICE)
+        self.orca_later = orca_later  # Orca not started yet: self.speech.start() starts it
         self.session = None
         self.game = None
         self.dpy = None
@@ -287,7 +290,8 @@ class Desktop:
             if self.accessibility:
                 self.session.start_accessibility_bus()
             if self.orca:
-                self.speech = Orca(self.session)  # which turns the game's accessibility on
+                # Orca turns the game's accessibility on, also when it starts after the game.
+                self.speech = Orca(self.session, pace=self.orca_pace, start=not self.orca_later)
             elif self.accessibility:
                 self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         except ServerFailed as failure:

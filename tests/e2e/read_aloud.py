@@ -302,6 +302,7 @@ def no_second_voice_while_orca_listens(binary, row):
         heard = [t for t, _ in orca.utterances()]
         # Orca says the cards' words with the window's role and the question as a
         # notification; the game's own voice would say them bare.
-        bare = [t for t in heard if t.startswith(("What is the capital", "Brindlewood"))]
+        bare = [t for t in heard if t.startswith("What is the capital")
+                or (TITLE in t and not t.endswith(" frame."))]
         check(not bare, "a second voice: %s among %s" % (bare, heard))
         print("Orca alone said: %s" % heard)

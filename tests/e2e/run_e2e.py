@@ -538,7 +538,8 @@ def quiz_frame(frame):
 
 def check_asking(quiz, right, why):
     r = quiz.reader
-    check(quiz.question.name == "What is the capital of %s?" % quiz.country.name,
+    # Spoken, a hyphen is a space.
+    check(quiz.question.name == "What is the capital of %s?" % quiz.country.name.replace("-", " "),
           "%s: the question reads %r with the country %r"
           % (why, quiz.question.name, quiz.country.name))
     for panel in quiz.panels:
@@ -599,7 +600,7 @@ def whole_game_played_through_the_accessibility_interface(row):
             def outcome():
                 # The victory card shows before the quiz screen goes: for a moment both do,
                 # and then the quiz screen's objects are gone.
-                if any(says("Well done!")(frame) for frame in reader.frames()):
+                if any(says("You won!")(frame) for frame in reader.frames()):
                     return "won"
                 marked = quiz.marked()
                 return len(marked) == 1 and marked
@@ -636,7 +637,7 @@ def whole_game_played_through_the_accessibility_interface(row):
         else:
             raise Failure("400 questions brought only %d right answers" % right)
         print("won after %d questions" % (asked + 1))
-        only_frame(reader, "victory card", says("Well done! You flew round the world!"), 5.0)
+        only_frame(reader, "victory card", says("You won!"), 5.0)
         only_frame(reader, "title screen again", says("Press any key to fly round the world"),
                    6.0)
         d.expect_running("a won game leads back to the title screen")

@@ -7,6 +7,8 @@
 #include "screens_fixture.h"
 
 #include "screens/accessibility.h"
+#include "screens/spoken_words.h"
+#include "screens/windows.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -89,6 +91,10 @@ private slots:
     void wholeGameByActions();
     void cardsSayWhatTheirPicturesSay_data();
     void cardsSayWhatTheirPicturesSay();
+    void wordsAreForTheEar_data();
+    void wordsAreForTheEar();
+    void nothingSaysColonDashOrCopyright();
+    void newsOfEachInput();
 
     // While a screen reader listens.
     void cleanup() { screens::AssumeScreenReaderListening(false); }
@@ -173,14 +179,12 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay_data() {
     QTest::addColumn<int>("card");
     QTest::addColumn<QStringList>("words");
     QTest::newRow("title") << "T" << int(WindowId::frmHome)
-                           << QStringList{"Globetrek", "Press any key to fly round the world!",
-                                          "No snowmen were melted in making this game."};
-    QTest::newRow("victory") << "V" << int(WindowId::frmSRight)
-                             << QStringList{"Well done! You flew round the world!"};
+                           << QStringList{"Globetrek", "Press any key to fly round the world!"};
+    QTest::newRow("victory") << "V" << int(WindowId::frmSRight) << QStringList{"You won!"};
     QTest::newRow("About") << "A" << int(WindowId::frmAbout)
-                           << QStringList{"Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
+                           << QStringList{"About Globetrek", "Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
                                           "Frostmarch FM1 2XM", "hello@brindlewood.example.org",
-                                          "Telephone 555-0142", "Programming: the Globetrek team"};
+                                          "Telephone 555 0142", "the Globetrek team", "Alt F4"};
 }
 
 void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
@@ -191,6 +195,58 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
     s.Reach(state);
     const QString name = Accessible(s.Window(static_cast<WindowId>(card)))->text(QAccessible::Name);
     for (const QString& phrase : words) QVERIFY2(name.contains(phrase), qPrintable(name));
+}
+
+void AccessibilityTest::wordsAreForTheEar_data() {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("a hyphen in a city") << screens::QuestionWords(72)
+                                        << "What is the capital of Benin? Cotonou, Porto Novo, Save, Kandi.";
+    QTest::newRow("a hyphen in a country") << screens::ResultWords(75, false, 3)
+                                           << "The capital of Guinea Bissau is Bissau.";
+    QTest::newRow("right") << screens::ResultWords(81, true, 5) << "Right! Asuncion. 5 of 24.";
+    QTest::newRow("the last right answer") << screens::ResultWords(78, true, 24)
+                                           << "Right! Port au Prince. 24 of 24.";
+    QTest::newRow("a place") << screens::PlaceWords(111, 0) << "Fort Sibut, 1 of 4";
+    QTest::newRow("colon, dash, copyright")
+        << screens::ForTheEar(QStringLiteral("Acme: Games \u00A9 2026 - Snow-day  Co"))
+        << "Acme, Games 2026 Snow day Co";
+}
+
+void AccessibilityTest::wordsAreForTheEar() {
+    QFETCH(QString, words);
+    QFETCH(QString, heard);
+    QCOMPARE(words, heard);
+}
+
+void AccessibilityTest::nothingSaysColonDashOrCopyright() {
+    QStringList said;
+    for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row)
+        said << screens::QuestionWords(row) << screens::ResultWords(row, false, 0)
+             << screens::WonWords(row);
+    for (const auto& window : screens::kAllWindows) said << screens::WindowWords(window.id);
+    for (const QString& words : said)
+        for (QChar c : {QChar(u':'), QChar(u'-'), QChar(0x00A9)})
+            QVERIFY2(!words.contains(c), qPrintable(words));
+}
+
+void AccessibilityTest::newsOfEachInput() {
+    // Row 0 is Columbia, panel 0 right; row 81 Paraguay, panel 2 right.
+    using News = screens::QuizNews;
+    quiz::RuleOfPlay game;
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::GameStart{}), 81, 0),
+             (News{News::Question, "What is the capital of Paraguay? Villarrica, Luque, Asuncion, Concepcion."}));
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 81, true}), 81, 0),
+             (News{News::Result, "The capital of Paraguay is Asuncion."}));
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{2, 81, true}), 81, 0), News{});  // answered
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::Next{}), 0, 0).kind, News::Question);
+    for (int right = 1; right < 24; ++right) {
+        QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, right),
+                 (News{News::Result, QStringLiteral("Right! Bogota. %1 of 24.").arg(right)}));
+        game.Handle(quiz::Next{});
+    }
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, 24),
+             (News{News::Won, "Right! Bogota. 24 of 24. You won!"}));
 }
 
 void AccessibilityTest::keysReachAndPressThePanels_data() {
