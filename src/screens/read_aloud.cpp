@@ -40,9 +40,9 @@ protected:
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            // Once per input, though Qt offers it to each widget it passes through.
-            if (event != last_) hush_();
-            last_ = event;
+            // Qt offers an input to the window and then to each widget it passes through; a
+            // hush more changes nothing.
+            hush_();
             break;
         default:
             break;
@@ -52,7 +52,6 @@ protected:
 
 private:
     std::function<void()> hush_;
-    const QEvent* last_ = nullptr;
 };
 
 // Says its window's words when it is first shown, once the event loop has run a while: a
