@@ -2,10 +2,10 @@
 
 // The read-aloud mode's part of the screens: when the voice speaks, what cuts it, and the
 // pointer resting on a city. The words themselves are the screen reader's (spoken_words.h);
-// the voice is the Services' `say` and `hush`.
+// the voice is the Services' `say` and `hush` (services.h).
 
 #include "app/window_registry.h"
-#include "screens/register_screens.h"
+#include "screens/services.h"
 
 #include <QObject>
 #include <QTimer>
