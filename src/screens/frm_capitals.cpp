@@ -4,6 +4,8 @@
 #include "screens/accessibility.h"
 #include "screens/design.h"
 #include "screens/quiz_controls.h"
+#include "screens/read_aloud.h"
+#include "screens/spoken_words.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -18,8 +20,7 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmCapitals, 9480, 6510, 0xFFFF00,
-                             ":/artwork/worldmap.jpg"};
+constexpr FormDesign kDesign{kGameCaption, 9480, 6510, 0xFFFF00, ":/artwork/worldmap.jpg"};
 
 constexpr std::uint32_t kCountryColour = 0xC0;      // dark red
 constexpr std::uint32_t kQuestionColour = 0xFFFF;   // yellow
@@ -89,10 +90,6 @@ QString ControlName(const ControlDesign& design) {
 }
 
 void frmCapitals::PrepareFirstOpening() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-
     // The map; the sleigh is small, and would bring the GIF plug-in in before it is needed.
     Picture(QString::fromLatin1(kDesign.picture));
 
@@ -125,7 +122,7 @@ void frmCapitals::PrepareFirstOpening() {
 }
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
-    : FormWindow(registry, kDesign), services_(services) {
+    : FormWindow(registry, kId, kDesign), services_(services) {
     // The window's font is its controls' font; the menu bar keeps the desktop's.
     Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();
@@ -167,6 +164,17 @@ void frmCapitals::BuildControls() {
 
     speech_ = std::make_unique<QuizSpeech>(
         SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome});
+
+    // Read aloud, a city is named when the pointer rests on its panel: how a child who cannot
+    // read picks among four words.
+    if (services_.say) {
+        new PointerRest(std::vector<QWidget*>(lblAns_.begin(), lblAns_.end()),
+                        [this](int k) {
+                            if (services_.hush) services_.hush();
+                            services_.say(CityWords(QuesNum_, k), {});
+                        },
+                        this);
+    }
 }
 
 QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
@@ -315,8 +323,13 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
     };
     speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
-    // What a listener hears of them, read once.
-    speech_->AfterEffects(NewsOf(effects, QuesNum_, game_.RightAnswers()), QuesNum_, card);
+    // What a listener hears of them, read once, for the screen reader and for the voice.
+    const QuizNews news = NewsOf(effects, QuesNum_, game_.RightAnswers());
+    speech_->AfterEffects(news, QuesNum_, card);
+    // Read aloud: the question and the result (after the bells, which `say` waits for). The
+    // win is the victory card's to say, as it appears.
+    if (services_.say && (news.kind == QuizNews::Question || news.kind == QuizNews::Result))
+        services_.say(news.words, {});
 }
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {

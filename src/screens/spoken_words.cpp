@@ -69,6 +69,8 @@ QString WindowWords(app::WindowId id) {
                               "7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. "
                               "hello@brindlewood.example.org. Telephone 555 0142. "
                               "Programming, the Globetrek team.");
+    case app::WindowId::Count:
+        break;
     }
     return {};
 }

@@ -24,17 +24,13 @@ import harness.orca
 
 BANK_FILE = os.path.join(SOURCE_ROOT, "tests", "quiz", "question_bank.tsv")
 RIGHT_TO_WIN = 24
-# Characters a second: the listener's fast pace, and a real voice's (Orca's default voice
-# says the old victory card's 43 characters in 2.9 s).
-FAST_RATE = 200
-REAL_RATE = 15
 # A card is named by what its picture says; Orca says the name as the card appears.
 TITLE_WORDS = "Brindlewood presents Globetrek. Press any key to fly round the world! frame."
 QUIZ_WORDS = "Globetrek quiz frame."
 # The question with its four cities, then the city that has the focus, in one utterance.
 QUESTION = re.compile(r"What is the capital of (.+)\? (.+)\. (.+) push button\.$")
 KEY_ECHOES = {"a", "tab", "return", "down", "up", "left", "right", "space", "enter", "f10",
-              "alt", "escape"}
+              "left alt", "escape"}
 # What the mechanism must never put into words, and what Orca's default punctuation level
 # would say aloud.
 NOISE = re.compile("notification|[:\\-\u00a9]")
@@ -53,14 +49,14 @@ def read_bank():
     return bank
 
 
-def set_pace(d, rate):
-    """The listener's speaking pace from the next utterance on, in characters a second."""
+def set_pace(d, pace):
+    """The listener's pace (harness.orca.FAST or VOICE) from the next utterance on."""
     speak = d.session.path("speak")
     with open(speak + ".new", "w") as f:
-        f.write(harness.orca._SPEAK % {"log": d.speech.log, "rate": rate})
+        f.write(harness.orca._SPEAK % {"log": d.speech.log, "rate": pace.rate})
     os.chmod(speak + ".new", 0o755)
     os.rename(speak + ".new", speak)
-    harness.orca.SPEECH_RATE = rate
+    d.speech.pace = pace
 
 
 class Listener:
@@ -75,7 +71,7 @@ class Listener:
     def key(self, desktop, name, *held):
         """Types a key, with modifiers held down (X key names) if any."""
         if not self.quiet:
-            self.orca.wait_quiet(quiet=0.3)
+            self.orca.wait_quiet()
         self.quiet = False
         self.mark = len(self.orca.utterances())
         self.keys.append((self.mark, "+".join(held + (name,))))
@@ -93,7 +89,7 @@ class Listener:
     def mark_now(self, what):
         """Something done other than a key (a click), from which on to listen."""
         if not self.quiet:
-            self.orca.wait_quiet(quiet=0.3)
+            self.orca.wait_quiet()
         self.quiet = False
         self.mark = len(self.orca.utterances())
         self.keys.append((self.mark, what))
@@ -104,7 +100,7 @@ class Listener:
 
     def heard(self):
         """Everything heard whole since the last key, once Orca is quiet."""
-        self.orca.wait_quiet(quiet=0.3)
+        self.orca.wait_quiet()
         self.quiet = True
         return self._since_key()
 
@@ -167,7 +163,6 @@ def open_quiz(d, ear, title):
 def play(binary, wm):
     bank = read_bank()
     with Desktop(binary, wm=wm, orca=True) as d:
-        set_pace(d, FAST_RATE)
         ear = Listener(d.speech)
         d.start_game()
         title = title_screen(d, timeout=30.0)
@@ -202,7 +197,7 @@ def play(binary, wm):
 
             winning = target == right_city and right + 1 == RIGHT_TO_WIN
             if winning:
-                set_pace(d, REAL_RATE)
+                set_pace(d, harness.orca.VOICE)
             if asked == 3:
                 ear.mark_now("click on %s" % target)  # the mouse
                 quiz.answer(k)
@@ -236,7 +231,7 @@ def play(binary, wm):
 
         ear.expect(exactly(TITLE_WORDS), "the title's words as it returns after the victory")
         d.expect_running("a won game leads back to the title screen")
-        set_pace(d, FAST_RATE)
+        set_pace(d, harness.orca.FAST)
 
         # A second game, left at once with Home: the reader is left on the title, not on the
         # quiz screen that went, and the title still starts a game.

@@ -9,8 +9,8 @@ import subprocess
 import time
 
 from desktop import Desktop, Quiz, check, next_screen, title_screen
-from orca_game import (FAST_RATE, QUESTION, QUIZ_WORDS, TITLE_WORDS, Listener, check_question,
-                       exactly, read_bank, set_pace)
+from orca_game import (QUESTION, QUIZ_WORDS, TITLE_WORDS, Listener, check_question, exactly,
+                       read_bank)
 
 ABOUT_WORDS = "About Globetrek. To go back, press Alt F4."
 
@@ -60,7 +60,6 @@ ALT_RETURN = [("Alt_L", ()), ("Return", ())]
 def play(binary):
     bank = read_bank()
     with Desktop(binary, wm=True, orca=True) as d:
-        set_pace(d, FAST_RATE)
         ear = Listener(d.speech)
         d.start_game()
         title = title_screen(d, timeout=30.0)
