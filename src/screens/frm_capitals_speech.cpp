@@ -18,6 +18,9 @@ namespace screens {
 namespace {
 
 const QString kMarkedRight = QStringLiteral("the right answer");
+// How long after the focus the changes of an input are reported: after the reader has
+// begun to say what the focus brought, long before a listener's next key.
+constexpr int kReportAfterMs = 250;
 // A panel's question and place, which a reader's Where am I says.
 const char* const kWhereAmI = "whereAmI";
 
@@ -132,6 +135,7 @@ Look LookOf(QObject* control) {
 std::vector<QObject*> quietControls;
 std::vector<Look> looks;
 QAccessible::UpdateHandler previousHandler = nullptr;
+QObject* passing = nullptr;  // the control taking the focus, whose focus event goes at once
 
 void Hold(QAccessibleEvent* event);
 
@@ -148,9 +152,11 @@ void PassOn(QAccessibleEvent* event) {
 
 void Hold(QAccessibleEvent* event) {
     for (QObject* control : quietControls)
-        if (event->object() == control) return;  // reported once the effects are applied
+        if (event->object() == control && control != passing) return;  // reported later, once
     PassOn(event);
 }
+
+}  // namespace
 
 // Reports each change of a control's look once, as the bridge takes it: one state a event.
 void ReportChanges(QObject* control, const Look& before) {
@@ -175,6 +181,8 @@ void ReportChanges(QObject* control, const Look& before) {
                                                        ->valueInterface()->currentValue()));
 }
 
+namespace {
+
 }  // namespace
 
 QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
@@ -190,11 +198,15 @@ QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
     }
     QWidget::setTabOrder(previous, controls_.cmdHome);
     controls_.cmdNext->installEventFilter(this);
+    controls_.cmdHome->installEventFilter(this);
+    report_.setSingleShot(true);
+    report_.setInterval(kReportAfterMs);
+    connect(&report_, &QTimer::timeout, this, [this] { ReportChanges(); });
     UpdateKeyAnswers();
 }
 
 QuizSpeech::~QuizSpeech() {
-    if (holding_) {
+    if (holding_) {  // the window goes: nothing of it is left to report
         QAccessible::installUpdateHandler(previousHandler);
         quietControls.clear();
     }
@@ -217,6 +229,7 @@ std::vector<QObject*> Quiet(const SpokenControls& c) {
 
 void QuizSpeech::BeforeEffects() {
     if (!ScreenReaderListening()) return;
+    ReportChanges();  // what the last input changed, before anything more changes
     quietControls = Quiet(controls_);
     looks.clear();
     for (QObject* control : quietControls) looks.push_back(LookOf(control));
@@ -224,6 +237,16 @@ void QuizSpeech::BeforeEffects() {
     holding_ = true;
     focusBefore_ = controls_.cmdHome->window()->focusWidget();
     if (focusBefore_) focusBefore_->clearFocus();
+}
+
+void QuizSpeech::ReportChanges() {
+    if (!holding_) return;
+    report_.stop();
+    QAccessible::installUpdateHandler(previousHandler);
+    holding_ = false;
+    const std::vector<QObject*> quiet = std::move(quietControls);
+    quietControls.clear();
+    for (std::size_t i = 0; i < quiet.size(); ++i) screens::ReportChanges(quiet[i], looks[i]);
 }
 
 void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card) {
@@ -253,14 +276,14 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
     }
     if (carrier && news.kind != QuizNews::None) Carry(carrier, news.words);
 
-    QAccessible::installUpdateHandler(previousHandler);
-    holding_ = false;
-    const std::vector<QObject*> quiet = std::move(quietControls);
-    quietControls.clear();
-    // The focus first, then the changes.
-    if (carrier && news.kind != QuizNews::Won && carrier->isEnabled() && carrier->isVisible())
+    // The focus at once; the changes a moment later, once the reader has begun to speak: it
+    // works through every event before it says what the focus brought.
+    if (carrier && news.kind != QuizNews::Won && carrier->isEnabled() && carrier->isVisible()) {
+        passing = carrier;
         carrier->setFocus(Qt::TabFocusReason);
-    for (std::size_t i = 0; i < quiet.size(); ++i) ReportChanges(quiet[i], looks[i]);
+        passing = nullptr;
+    }
+    report_.start();
     focusBefore_ = nullptr;
 }
 
@@ -275,6 +298,8 @@ void QuizSpeech::ClearNews(QWidget* carrier) {
 }
 
 bool QuizSpeech::eventFilter(QObject* watched, QEvent* event) {
+    // A focus that moves on is reported as it moves, after everything that came before it.
+    if (event->type() == QEvent::FocusIn && watched != passing) ReportChanges();
     // News is old once the focus has left the control that carried it. Cleared after the
     // focus has moved on, so the reader hears the new focus first.
     if (event->type() == QEvent::FocusOut) {

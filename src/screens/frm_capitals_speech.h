@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 
@@ -35,8 +36,9 @@ struct SpokenControls {
 // reader says it in one breath with that control, the news first, and with no word of how
 // it came: the question on the first city, a result on Next, the win on the victory card.
 // While an input's effects are applied, the accessibility events about these controls are
-// held back; afterwards each control that changed is reported once, the one taking the
-// focus first, so the reader hears the news before it works through the rest.
+// held back. The focus move goes at once; each control that changed is reported once, a
+// moment later or as soon as the focus moves on, so the reader hears the news before it
+// works through the rest.
 // While no screen reader listens the panels take no focus and nothing here moves it or
 // holds an event, so keys and pixels are as they would be without it.
 class QuizSpeech : public QObject {
@@ -59,11 +61,14 @@ protected:
 
 private:
     void Carry(QWidget* carrier, const QString& news);
+    // Reports, once each, what changed while the events were held, and holds them no more.
+    void ReportChanges();
     void ClearNews(QWidget* carrier);
 
     SpokenControls controls_;
     QPointer<QWidget> focusBefore_;
     bool holding_ = false;
+    QTimer report_;
 };
 
 }  // namespace screens
