@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     fontConfiguration.join();
     qInstallMessageHandler(standard);
-    QApplication::setStyle(new screens::MenuBarStyle);
+    QApplication::setStyle(new screens::DesignedStyle);
 
     // One name for the desktop: the windows' WM_CLASS and Wayland app id are the desktop
     // entry's id (globetrek.desktop), so a dock shows the windows under their launcher.

@@ -18,8 +18,7 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmCapitals, 9480, 6510, 0xFFFF00,
-                             ":/artwork/worldmap.jpg"};
+constexpr FormDesign kDesign{kGameCaption, 9480, 6510, 0xFFFF00, ":/artwork/worldmap.jpg"};
 
 constexpr std::uint32_t kCountryColour = 0xC0;      // dark red
 constexpr std::uint32_t kQuestionColour = 0xFFFF;   // yellow
@@ -89,10 +88,6 @@ QString ControlName(const ControlDesign& design) {
 }
 
 void frmCapitals::PrepareFirstOpening() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-
     // The map; the sleigh is small, and would bring the GIF plug-in in before it is needed.
     Picture(QString::fromLatin1(kDesign.picture));
 
@@ -125,7 +120,7 @@ void frmCapitals::PrepareFirstOpening() {
 }
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
-    : FormWindow(registry, kDesign), services_(services) {
+    : FormWindow(registry, kId, kDesign), services_(services) {
     // The window's font is its controls' font; the menu bar keeps the desktop's.
     Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();

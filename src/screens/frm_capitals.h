@@ -3,7 +3,7 @@
 #include "quiz/rule_of_play.h"
 #include "screens/form_window.h"
 #include "screens/frm_capitals_speech.h"
-#include "screens/register_screens.h"
+#include "screens/services.h"
 
 #include <array>
 #include <memory>
@@ -54,11 +54,12 @@ QString ControlName(const ControlDesign& design);
 // The quiz screen: one game lives exactly as long as one instance of this window.
 class frmCapitals : public FormWindow {
 public:
+    static constexpr app::WindowId kId = app::WindowId::frmCapitals;
     frmCapitals(app::WindowRegistry& registry, const Services& services);
 
-    // Does ahead, once per run, what the first opening would otherwise spend before its first
-    // paint: decoding the map, and loading the fonts and rasterising the glyphs of every
-    // text the screen can show. Shows and plays nothing.
+    // Does ahead what the first opening would otherwise spend before its first paint:
+    // decoding the map, and loading the fonts and rasterising the glyphs of every text the
+    // screen can show. Shows and plays nothing. The registry runs it once (screens/windows.h).
     static void PrepareFirstOpening();
 
     std::int16_t QuesNum() const { return QuesNum_; }

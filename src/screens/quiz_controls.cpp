@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+#include <cmath>
+
 namespace screens {
 
 bool StepsFocus(const QKeyEvent& event, bool* forward) {
@@ -49,19 +52,47 @@ void AnswerPanel::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+namespace {
+
+// A frame `width` device pixels wide just inside `pixels`, in device pixels: a frame drawn in
+// the widget's own units at a scale of 1.5 or 2 would come out thinner on one side than on
+// the other, with a seam of the panel's colour beyond it.
+void DrawFrame(QPainter& painter, const QRect& pixels, int width, const QColor& colour) {
+    const QRect inner = pixels.adjusted(width, width, -width, -width);
+    painter.fillRect(QRect(pixels.left(), pixels.top(), pixels.width(), width), colour);
+    painter.fillRect(QRect(pixels.left(), inner.bottom() + 1, pixels.width(), width), colour);
+    painter.fillRect(QRect(pixels.left(), inner.top(), width, inner.height()), colour);
+    painter.fillRect(QRect(inner.right() + 1, inner.top(), width, inner.height()), colour);
+}
+
+// The device pixels a widget's rectangle fills, as the raster engine rounds its edges.
+QRect FilledPixels(const QRectF& device) {
+    const auto edge = [](qreal x) { return static_cast<int>(std::floor(x + 0.5)); };
+    return QRect(QPoint(edge(device.left()), edge(device.top())),
+                 QPoint(edge(device.right()) - 1, edge(device.bottom()) - 1));
+}
+
+}  // namespace
+
 void AnswerPanel::paintEvent(QPaintEvent*) {
-    // The text as QLabel draws it while it takes no focus: once it may take the focus, which
-    // it does while a screen reader listens, QLabel lays the text out a pixel higher.
+    // The text as QLabel draws it while it takes no focus (once it may take the focus, which
+    // it does while a screen reader listens, QLabel lays the text out a pixel higher), and
+    // drawn flat whether or not the panel is enabled: an answered panel keeps its look
+    // whatever a desktop style does with disabled text.
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(),
-                          QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextForceLeftToRight,
-                          palette(), isEnabled(), text(), foregroundRole());
-    painter.setPen(Qt::black);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (hasFocus()) {  // for a child who sees a little: a bright frame inside the border
-        painter.setPen(QPen(Qt::yellow, 2));
-        painter.drawRect(rect().adjusted(2, 2, -2, -2));
-    }
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(),
+                     static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                         Qt::TextForceLeftToRight,
+                     text());
+
+    // The border and the focus mark in whole device pixels, as wide on every side.
+    const QRect pixels = FilledPixels(painter.deviceTransform().mapRect(QRectF(rect())));
+    const int line = std::max(1, qRound(devicePixelRatioF()));
+    painter.setWorldTransform(painter.deviceTransform().inverted());
+    DrawFrame(painter, pixels, line, Qt::black);
+    if (hasFocus())  // for a child who sees a little: a bright frame inside the border
+        DrawFrame(painter, pixels.adjusted(line, line, -line, -line), 2 * line, Qt::yellow);
 }
 
 }  // namespace screens

@@ -67,6 +67,8 @@ QString WindowWords(app::WindowId id) {
         return QStringLiteral("About Globetrek. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, "
                               "Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. "
                               "Programming, the Globetrek team. To go back, press Alt F4.");
+    case app::WindowId::Count:
+        break;
     }
     return {};
 }

@@ -32,8 +32,9 @@ void Press(QObject* object) {
     Accessible(object)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
-// "P" pressable, "-" disabled without an action; "R" marks the panel reported right. One
-// letter pair per panel: "P P P P " before an answer, "-R- - - " after one on Columbia.
+// "+" pressable, "-" disabled without an action; "*" marks the panel reported right. One
+// pair of marks per panel: "+ + + + " before an answer, "-*- - - " after one on Columbia.
+// (Marks, not letters: the letters are the play notation's.)
 QString Panels(const Screens& s) {
     QString text;
     for (int k = 0; k < 4; ++k) {
@@ -44,8 +45,8 @@ QString Panels(const Screens& s) {
         const bool right = panel->state().checked;
         if (right != (panel->text(QAccessible::Description) == QLatin1String("the right answer")))
             return QStringLiteral("panel %1 disagrees with itself").arg(k);
-        text += pressable ? u'P' : disabledWithoutAction ? u'-' : u'?';
-        text += right ? u'R' : u' ';
+        text += pressable ? u'+' : disabledWithoutAction ? u'-' : u'?';
+        text += right ? u'*' : u' ';
     }
     return text;
 }
@@ -110,7 +111,7 @@ void AccessibilityTest::freshQuestion() {
     s.DrawRows({81});  // Paraguay
     s.StartGame();
     QCOMPARE(Question(s), QStringLiteral("What is the capital of Paraguay?"));
-    QCOMPARE(Panels(s), QStringLiteral("P P P P "));
+    QCOMPARE(Panels(s), QStringLiteral("+ + + + "));
     for (int k = 0; k < 4; ++k) {
         QAccessibleInterface* panel = Accessible(s.Panel(k));
         QCOMPARE(panel->role(), QAccessible::Button);
@@ -125,8 +126,8 @@ void AccessibilityTest::pressActsLikeAClick_data() {
     QTest::addColumn<QString>("panels");
     QTest::addColumn<int>("sleigh");
     // Row 0 is Columbia: panel 0 right.
-    QTest::newRow("right") << 0 << "-R- - - " << 1;
-    QTest::newRow("wrong") << 2 << "-R- - - " << 0;
+    QTest::newRow("right") << 0 << "-*- - - " << 1;
+    QTest::newRow("wrong") << 2 << "-*- - - " << 0;
 }
 
 void AccessibilityTest::pressActsLikeAClick() {
@@ -156,7 +157,7 @@ void AccessibilityTest::nextBringsTheNewQuestion() {
     Press(s.Panel(1));
     s.Click(WindowId::frmCapitals, "cmdNext");
     QCOMPARE(Question(s), QStringLiteral("What is the capital of Bolivia?"));
-    QCOMPARE(Panels(s), QStringLiteral("P P P P "));
+    QCOMPARE(Panels(s), QStringLiteral("+ + + + "));
 }
 
 void AccessibilityTest::wholeGameByActions() {
@@ -168,7 +169,7 @@ void AccessibilityTest::wholeGameByActions() {
         QCOMPARE(Sleigh(s), right);
         // Next's own action clicks it after a short animation.
         Press(s.Control(WindowId::frmCapitals, "cmdNext"));
-        QTRY_COMPARE(Panels(s), QStringLiteral("P P P P "));
+        QTRY_COMPARE(Panels(s), QStringLiteral("+ + + + "));
     }
     s.Settle();
     QCOMPARE(s.Loaded(), QStringLiteral("V"));
@@ -185,6 +186,9 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay_data() {
                            << QStringList{"About Globetrek", "Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
                                           "Frostmarch FM1 2XM", "hello@brindlewood.example.org",
                                           "Telephone 555 0142", "the Globetrek team", "Alt F4"};
+    // The quiz screen is named briefly, and heard through its controls.
+    RequireRowForEachWindow({WindowId::frmHome, WindowId::frmSRight, WindowId::frmAbout},
+                            {WindowId::frmCapitals});
 }
 
 void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
@@ -257,18 +261,18 @@ void AccessibilityTest::keysReachAndPressThePanels_data() {
     const int tab = Qt::Key_Tab, backtab = Qt::Key_Backtab, down = Qt::Key_Down, up = Qt::Key_Up,
               right = Qt::Key_Right, left = Qt::Key_Left;
     // Row 0 is Columbia: panel 0 right.
-    QTest::newRow("Tab reaches the first city") << QList{tab} << "lblAns(0)" << "-R- - - " << 1;
+    QTest::newRow("Tab reaches the first city") << QList{tab} << "lblAns(0)" << "-*- - - " << 1;
     QTest::newRow("Down on Home reaches the first city") << QList{down} << "lblAns(0)"
-                                                         << "-R- - - " << 1;
-    QTest::newRow("Down moves on") << QList{tab, down, down} << "lblAns(2)" << "-R- - - " << 0;
+                                                         << "-*- - - " << 1;
+    QTest::newRow("Down moves on") << QList{tab, down, down} << "lblAns(2)" << "-*- - - " << 0;
     QTest::newRow("Right moves on, Left back") << QList{tab, right, right, left} << "lblAns(1)"
-                                                << "-R- - - " << 0;
+                                                << "-*- - - " << 0;
     QTest::newRow("Tab after the last city reaches Home")
-        << QList{tab, tab, tab, tab, tab} << "cmdHome" << "P P P P " << 0;
+        << QList{tab, tab, tab, tab, tab} << "cmdHome" << "+ + + + " << 0;
     QTest::newRow("Shift+Tab from Home reaches the last city") << QList{backtab} << "lblAns(3)"
-                                                               << "-R- - - " << 0;
+                                                               << "-*- - - " << 0;
     QTest::newRow("Up from the first city reaches Home") << QList{tab, up} << "cmdHome"
-                                                         << "P P P P " << 0;
+                                                         << "+ + + + " << 0;
 }
 
 void AccessibilityTest::keysReachAndPressThePanels() {
@@ -290,10 +294,10 @@ void AccessibilityTest::keysReachAndPressThePanels() {
     QCOMPARE(s.Cues().size(), std::size_t(sleigh));
     QCOMPARE(FocusName(s), QStringLiteral("cmdNext"));  // the next step is one key away
     s.Key(WindowId::frmCapitals, Qt::Key_Return, QStringLiteral("\r"));
-    QCOMPARE(Panels(s), QStringLiteral("P P P P "));
+    QCOMPARE(Panels(s), QStringLiteral("+ + + + "));
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
     s.Key(WindowId::frmCapitals, Qt::Key_Enter, QStringLiteral("\r"));  // the keypad's Enter
-    QCOMPARE(Panels(s), QStringLiteral("-R- - - "));
+    QCOMPARE(Panels(s), QStringLiteral("-*- - - "));
 }
 
 void AccessibilityTest::listenerHearsEachStep() {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -64,7 +65,7 @@ public:
     // Plays a script of tests/support/play_notation.h on the quiz screen.
     void Play(std::string_view script);
     // Reaches a state named in the notation of Loaded() ("T", "Q+A", "V+A", "A", ...) from
-    // the title screen, by real events.
+    // the title screen, by real events; a state it does not know stops the run.
     void Reach(const QString& state);
 
     // The shown windows of the program, e.g. "Q+A"; "" when none. A second window of one kind
@@ -89,5 +90,11 @@ private:
     std::vector<Cue> cues_;
     test_support::ProgramUnderTest program_;
 };
+
+// For a table of a row per window, in its _data function: fails the test for each window of
+// screens/windows.h that has no row (nor is spared on purpose), so that a window added there
+// cannot go untested.
+void RequireRowForEachWindow(std::initializer_list<WindowId> rows,
+                             std::initializer_list<WindowId> spared = {});
 
 }  // namespace screens_test

@@ -1,5 +1,6 @@
 #include "support/program_under_test.h"
 
+#include "screens/menu_style.h"
 #include "screens/register_screens.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@ ProgramUnderTest::ProgramUnderTest(quiz::UniformSource draw,
                                    std::function<void(const QString& path)> cue) {
     if (!testlibHandler) testlibHandler = qInstallMessageHandler(DropOffscreenNotice);
     QApplication::setQuitOnLastWindowClosed(false);  // as main() does: the registry decides
+    if (!dynamic_cast<const screens::DesignedStyle*>(QApplication::style()))  // as main() sets it
+        QApplication::setStyle(new screens::DesignedStyle);
     screens::RegisterScreens(registry_, {std::move(draw), std::move(cue), [](const QString&) {}});
     QObject::connect(&registry_, &app::WindowRegistry::ended, [this] { ++endedSignals_; });
     registry_.Show(app::WindowId::frmHome);
