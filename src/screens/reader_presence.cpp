@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -61,7 +62,9 @@ void AssumeScreenReaderListening(bool listening) { ReaderPresence::Instance()->A
 ReaderPresence* ReaderPresence::Instance() {
     static ReaderPresence* const presence = [] {
         auto* p = new ReaderPresence;  // lives as long as the program
-        p->Start();
+        // Once the event loop runs: Qt makes its bridge as the first window shows, reading
+        // the bus as it does (milliseconds), and the watcher adds nothing before that.
+        QTimer::singleShot(0, p, [p] { p->Start(); });
         return p;
     }();
     return presence;
@@ -98,7 +101,10 @@ void ReaderPresence::Start() {
         QStringLiteral("PropertiesChanged"), this,
         SLOT(StatusChanged(QString, QVariantMap, QStringList)));
     QAccessible::installActivationObserver(new Observer([this](bool active) { BridgeActive(active); }));
-    if (QAccessible::isActive()) BridgeActive(true);
+    if (QAccessible::isActive())
+        BridgeActive(true);
+    else
+        AskStatus();  // it may have changed since Qt read it
 }
 
 void ReaderPresence::StatusChanged(const QString& interface, const QVariantMap& changed,
@@ -107,7 +113,10 @@ void ReaderPresence::StatusChanged(const QString& interface, const QVariantMap& 
     bool relevant = false;
     for (const QString& name : {QStringLiteral("IsEnabled"), QStringLiteral("ScreenReaderEnabled")})
         relevant = relevant || changed.contains(name) || invalidated.contains(name);
-    if (!relevant) return;
+    if (relevant) AskStatus();
+}
+
+void ReaderPresence::AskStatus() {
     // Both properties, asked without waiting: the signal names only what changed.
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),

@@ -25,7 +25,8 @@ void AssumeScreenReaderListening(bool listening);
 class ReaderPresence : public QObject {
     Q_OBJECT
 public:
-    // The one watcher, made and started on first use; needs the application.
+    // The one watcher, made on first use (it needs the application) and started once the
+    // event loop runs.
     static ReaderPresence* Instance();
 
     bool Listening() const { return assumed_ || listening_; }
@@ -47,6 +48,7 @@ private slots:
 private:
     ReaderPresence();
     void Start();
+    void AskStatus();
     void BringBridgeOn();
     void BridgeActive(bool active);
     void AskRegistry();

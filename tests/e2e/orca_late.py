@@ -47,14 +47,16 @@ def open_quiz(d):
     return next_screen(d, title, menu=True)
 
 
-def orca_comes(d, what):
-    """Starts Orca on the running game: its window and its focus are heard."""
+def orca_comes(d, what, focus=True):
+    """Starts Orca on the running game: its window and (where it has a focused control) its
+    focus are heard."""
     orca = d.speech
     mark = len(orca.utterances())
     orca.start(quiet=False)
     hear(orca, mark, lambda t: t.endswith(" frame."), "the game's window, Orca %s" % what)
     window_after = time.monotonic() - orca.spawned
-    hear(orca, mark, lambda t: t.endswith(" push button."), "the focus, Orca %s" % what)
+    if focus:
+        hear(orca, mark, lambda t: t.endswith(" push button."), "the focus, Orca %s" % what)
     print("Orca %s: on %.2f s after its start, the game's window heard after %.2f s"
           % (what, orca.ready_after, window_after))
     orca.wait_quiet()
@@ -80,10 +82,21 @@ def answer(d, why):
     orca.wait_quiet()
 
 
-def started_on_the_quiz_screen(binary):
+def started_after_the_game(binary, screen):
     with Desktop(binary, orca=True, orca_later=True) as d:
-        open_quiz(d)
-        orca_comes(d, "started on the quiz screen")
+        if screen == "title":
+            d.start_game()
+            title = title_screen(d, timeout=30.0)
+            orca_comes(d, "started on the title screen", focus=False)
+            # The key that starts the game reaches it, and Orca hears the quiz screen open.
+            mark = len(d.speech.utterances())
+            d.key("a")
+            next_screen(d, title, menu=True)
+            hear(d.speech, mark, lambda t: t.endswith(" frame."), "the quiz screen's window")
+            d.speech.wait_quiet()
+        else:
+            open_quiz(d)
+            orca_comes(d, "started on the quiz screen")
         tab_to_a_city(d, "Orca started after the game")
         answer(d, "Orca started after the game")
 

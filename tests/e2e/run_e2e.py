@@ -649,10 +649,10 @@ def blind_player_wins_a_game_with_orca(row):
     orca_game.play(BINARY, wm=row == "openbox")
 
 
-@test()
-def orca_started_on_the_quiz_screen(row):
+@test("title", "quiz_screen")
+def orca_started_after_the_game(row):
     """Orca started once the game runs: the game comes onto the bus, Orca hears it and its keys."""
-    orca_late.started_on_the_quiz_screen(BINARY)
+    orca_late.started_after_the_game(BINARY, row)
 
 
 @test()
