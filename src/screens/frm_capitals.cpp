@@ -4,6 +4,8 @@
 #include "screens/accessibility.h"
 #include "screens/design.h"
 #include "screens/quiz_controls.h"
+#include "screens/read_aloud.h"
+#include "screens/spoken_words.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -163,6 +165,17 @@ void frmCapitals::BuildControls() {
     speech_ = std::make_unique<QuizSpeech>(
         game_, SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome},
         *new Announcer(this));  // beside the client area, which holds only the design's controls
+
+    // Read aloud, a city is named when the pointer rests on its panel: how a child who cannot
+    // read picks among four words.
+    if (services_.say) {
+        new PointerRest(std::vector<QWidget*>(lblAns_.begin(), lblAns_.end()),
+                        [this](int k) {
+                            if (services_.hush) services_.hush();
+                            services_.say(CityWords(QuesNum_, k), {});
+                        },
+                        this);
+    }
 }
 
 QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
@@ -311,6 +324,13 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
     speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
     speech_->AfterEffects(effects, QuesNum_);
+    // Read aloud: the question and the result (after the bells, which `say` waits for). The
+    // win is the victory card's to say, as it appears.
+    if (services_.say) {
+        const QuizNews news = NewsOf(effects, QuesNum_, game_.RightAnswers());
+        if (news.kind == QuizNews::Question || news.kind == QuizNews::Result)
+            services_.say(news.words, {});
+    }
 }
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {

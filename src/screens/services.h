@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace screens {
@@ -13,6 +14,10 @@ struct Services {
     quiz::UniformSource uniform;                      // for the question draw
     std::function<void(const QString& path)> playCue;     // rings the bells
     std::function<void(const QString& path)> prepareCue;  // readies them ahead of the first ring
+    // The read-aloud mode's voice; empty while it is off. `say` queues words behind what is
+    // being said, to start once `after` has passed; `hush` cuts what is said and what waits.
+    std::function<void(const QString& words, std::chrono::milliseconds after)> say = {};
+    std::function<void()> hush = {};
 };
 
 }  // namespace screens

@@ -329,9 +329,9 @@ class Desktop:
 
     # -- the game -------------------------------------------------------------------------
 
-    def start_game(self):
+    def start_game(self, *options):
         self.game_log = open(os.path.join(self.tmp, "game.log"), "w+b")
-        self.game = self._spawn([self.binary], cwd=self.cwd, env=self.env,
+        self.game = self._spawn([self.binary, *options], cwd=self.cwd, env=self.env,
                                 stdout=self.game_log, stderr=subprocess.STDOUT)
         return self.game
 
@@ -634,6 +634,7 @@ class Quiz:
         """Clicks panel k. Returns the panel that turned purple, or None when the quiz
         screen went away instead (the game was won)."""
         self.clicked_at = time.monotonic()  # the victory card's timer starts after this
+        self.clicked_wall = time.time()  # the same, on the clock the speech log keeps
         self.window.click(self.PANEL_LEFT + self.PANEL_WIDTH // 2,
                           self.PANEL_TOP + self.PANEL_STEP * k + self.PANEL_HEIGHT // 2)
 

@@ -27,6 +27,7 @@ from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOU
                      title_screen, wait_until)
 import orca_game
 import orca_late
+import read_aloud
 from screen_reader import QuizScreen, ScreenReader
 
 TITLE_CLIENT = (632, 434)
@@ -736,6 +737,43 @@ def game_goes_on_whatever_the_bells(row):
             # Leaving never waits for the server either.
             quiz.window.close_box()
             d.expect_exit("the only window was closed, the sound server still hung", timeout=1.5)
+
+
+# -- the command line, and the read-aloud mode (read_aloud.py) -----------------------------
+
+@test("help", "version", "unknown_option", "argument")
+def command_line_answered_without_a_display(row):
+    read_aloud.command_line(BINARY, row)
+
+
+@test()
+def read_aloud_says_each_step_in_order(row):
+    read_aloud.says_each_step_in_order(BINARY, row)
+
+
+@test()
+def read_aloud_cut_by_a_key_and_a_click(row):
+    read_aloud.cut_by_a_key_and_a_click(BINARY, row)
+
+
+@test()
+def read_aloud_victory_heard_whole(row):
+    read_aloud.victory_heard_whole(BINARY, row)
+
+
+@test()
+def read_aloud_silent_without_the_option(row):
+    read_aloud.silent_without_the_option(BINARY, row)
+
+
+@test("absent", "stopped")
+def read_aloud_plays_on_without_the_speech_service(row):
+    read_aloud.plays_on_without_the_service(BINARY, row)
+
+
+@test()
+def read_aloud_leaves_the_talking_to_orca(row):
+    read_aloud.no_second_voice_while_orca_listens(BINARY, row)
 
 
 # -- running ------------------------------------------------------------------------------

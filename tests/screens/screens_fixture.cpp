@@ -13,8 +13,19 @@
 
 namespace screens_test {
 
-Screens::Screens()
-    : program_([this] { return Uniform(); }, [this](const QString& path) { RecordCue(path); }) {}
+Screens::Screens(bool readAloud)
+    : program_(
+          [this] { return Uniform(); }, [this](const QString& path) { RecordCue(path); },
+          readAloud ? std::function<void(const QString&, std::chrono::milliseconds)>(
+                          [this](const QString& words, std::chrono::milliseconds after) {
+                              spoken_ << (after.count() > 0 ? "say after the bells: " : "say: ") + words;
+                          })
+                    : nullptr,
+          // Qt offers an input to each widget on its way, and each cuts: one cut is told once.
+          readAloud ? std::function<void()>([this] {
+              if (spoken_.isEmpty() || spoken_.back() != QLatin1String("hush")) spoken_ << QStringLiteral("hush");
+          })
+                    : nullptr) {}
 
 Screens::~Screens() = default;
 

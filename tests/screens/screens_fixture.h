@@ -32,7 +32,8 @@ struct Cue {
 // tests/support/program_under_test.h.
 class Screens {
 public:
-    Screens();
+    // Read aloud, what the voice is told goes to Spoken().
+    explicit Screens(bool readAloud = false);
     ~Screens();
     Screens(const Screens&) = delete;
     Screens& operator=(const Screens&) = delete;
@@ -77,6 +78,8 @@ public:
     bool Ended() const { return Registry().HasEnded(); }
     int EndedSignals() const { return program_.EndedSignals(); }
     const std::vector<Cue>& Cues() const { return cues_; }
+    // The voice's requests in order: "hush", "say: WORDS", or "say after the bells: WORDS".
+    const QStringList& Spoken() const { return spoken_; }
     QPoint SleighAt() const;
 
 private:
@@ -88,6 +91,7 @@ private:
     // Before the program, whose title screen could already draw or ring.
     std::deque<int> rows_;
     std::vector<Cue> cues_;
+    QStringList spoken_;
     test_support::ProgramUnderTest program_;
 };
 
