@@ -203,6 +203,16 @@ QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
     report_.setInterval(kReportAfterMs);
     connect(&report_, &QTimer::timeout, this, [this] { ReportChanges(); });
     UpdateKeyAnswers();
+    // A reader that starts or quits while the screen is open: a city that keeps the focus
+    // once no reader listens hands it to the control the keys reach without one.
+    QObject::connect(ReaderPresence::Instance(), &ReaderPresence::changed, controls_.cmdHome,
+                     [this](bool listening) {
+                         UpdateKeyAnswers();
+                         QWidget* focus = controls_.cmdHome->window()->focusWidget();
+                         if (listening || !focus || focus->focusPolicy() != Qt::NoFocus) return;
+                         (controls_.cmdNext->isEnabled() ? controls_.cmdNext : controls_.cmdHome)
+                             ->setFocus(Qt::OtherFocusReason);
+                     });
 }
 
 QuizSpeech::~QuizSpeech() {
