@@ -123,6 +123,7 @@ void frmCapitals::PrepareFirstOpening() {
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
     : FormWindow(registry, kId, kDesign), services_(services) {
+    HoldEventsWhileBuilt(this);
     // The window's font is its controls' font; the menu bar keeps the desktop's.
     Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();

@@ -150,10 +150,37 @@ void PassOn(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(&Hold);
 }
 
+// A window being built and shown: its controls' events tell a reader nothing it knew of
+// them, since it knew nothing; it reads the window when it is activated.
+QPointer<QWidget> newWindow;
+bool handlerInstalled = false;
+
+bool InNewWindow(QObject* object) {
+    if (!newWindow || !object || object == newWindow) return false;
+    for (QObject* parent = object->parent(); parent; parent = parent->parent())
+        if (parent == newWindow) return true;
+    return false;
+}
+
 void Hold(QAccessibleEvent* event) {
+    // The focus as the window is activated: without a window manager that may come before
+    // the building handler has returned.
+    if (InNewWindow(event->object()) && event->type() != QAccessible::Focus) return;
     for (QObject* control : quietControls)
         if (event->object() == control && control != passing) return;  // reported later, once
     PassOn(event);
+}
+
+void InstallHold() {
+    if (handlerInstalled) return;
+    previousHandler = QAccessible::installUpdateHandler(&Hold);
+    handlerInstalled = true;
+}
+
+void RemoveHoldIfDone() {
+    if (!handlerInstalled || !quietControls.empty() || newWindow) return;
+    QAccessible::installUpdateHandler(previousHandler);
+    handlerInstalled = false;
 }
 
 }  // namespace
@@ -208,6 +235,10 @@ QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
     QObject::connect(ReaderPresence::Instance(), &ReaderPresence::changed, controls_.cmdHome,
                      [this](bool listening) {
                          UpdateKeyAnswers();
+                         if (!listening) {  // news that no one is left to hear
+                             for (AnswerPanel* panel : controls_.lblAns) panel->setAccessibleName({});
+                             controls_.cmdNext->setAccessibleName({});
+                         }
                          QWidget* focus = controls_.cmdHome->window()->focusWidget();
                          if (listening || !focus || focus->focusPolicy() != Qt::NoFocus) return;
                          (controls_.cmdNext->isEnabled() ? controls_.cmdNext : controls_.cmdHome)
@@ -217,9 +248,20 @@ QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
 
 QuizSpeech::~QuizSpeech() {
     if (holding_) {  // the window goes: nothing of it is left to report
-        QAccessible::installUpdateHandler(previousHandler);
         quietControls.clear();
+        RemoveHoldIfDone();
     }
+}
+
+void HoldEventsWhileBuilt(QWidget* window) {
+    if (!ScreenReaderListening()) return;
+    newWindow = window;
+    InstallHold();
+    // Built and shown in one handler; once it returns, the window is a reader's to find.
+    QTimer::singleShot(0, [] {
+        newWindow = nullptr;
+        RemoveHoldIfDone();
+    });
 }
 
 void QuizSpeech::UpdateKeyAnswers() {
@@ -238,13 +280,15 @@ std::vector<QObject*> Quiet(const SpokenControls& c) {
 }  // namespace
 
 void QuizSpeech::BeforeEffects() {
-    if (!ScreenReaderListening()) return;
     ReportChanges();  // what the last input changed, before anything more changes
+    // A client of the bridge that is no screen reader still hears each change once.
+    if (!ScreenReaderListening() && !QAccessible::isActive()) return;
     quietControls = Quiet(controls_);
     looks.clear();
     for (QObject* control : quietControls) looks.push_back(LookOf(control));
-    previousHandler = QAccessible::installUpdateHandler(&Hold);
     holding_ = true;
+    if (!ScreenReaderListening()) return;  // reported as soon as the effects are applied
+    InstallHold();
     focusBefore_ = controls_.cmdHome->window()->focusWidget();
     if (focusBefore_) focusBefore_->clearFocus();
 }
@@ -252,10 +296,10 @@ void QuizSpeech::BeforeEffects() {
 void QuizSpeech::ReportChanges() {
     if (!holding_) return;
     report_.stop();
-    QAccessible::installUpdateHandler(previousHandler);
     holding_ = false;
     const std::vector<QObject*> quiet = std::move(quietControls);
     quietControls.clear();
+    RemoveHoldIfDone();
     for (std::size_t i = 0; i < quiet.size(); ++i) screens::ReportChanges(quiet[i], looks[i]);
 }
 
@@ -269,6 +313,10 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
         UpdateKeyAnswers();
     }
     if (!holding_) return;
+    if (!handlerInstalled) {  // no reader: nothing carried, the changes reported at once
+        ReportChanges();
+        return;
+    }
     QWidget* carrier = nullptr;
     switch (news.kind) {
     case QuizNews::None:

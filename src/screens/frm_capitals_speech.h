@@ -30,6 +30,11 @@ struct SpokenControls {
     QPushButton* cmdHome;
 };
 
+// While a screen reader listens, the accessibility events of the controls of `window`, being
+// built, go nowhere until the handler building and showing it has returned: the reader knew
+// nothing of them, and each is a D-Bus message the game sends before its first paint.
+void HoldEventsWhileBuilt(QWidget* window);
+
 // The quiz screen for a player who listens: the answer panels as push buttons that keys
 // reach and press, and every question and result told by the focus as it moves on to the
 // next step. The news rides on the name of the control the focus lands on, so a screen

@@ -114,6 +114,16 @@ class Listener:
             time.sleep(0.02)
         return [text for text in self.heard() if matches(text)][-1]
 
+    def expect_begun(self, words, what, timeout=15.0):
+        """An utterance since the last key that begins to say `words`, whole or cut off."""
+        deadline = time.monotonic() + timeout
+        while not any(t == words for t, _ in self.orca.utterances()[self.mark:]):
+            if time.monotonic() > deadline:
+                raise Failure("%s was not begun; the transcript's end:\n%s"
+                              % (what, "\n".join(self.transcript()[-40:])))
+            time.sleep(0.02)
+        self.heard()
+
     def transcript(self):
         """Keys and utterances in order, without the key echo; a cut-off one marked so."""
         lines, keys = [], list(self.keys)
@@ -203,7 +213,7 @@ def play(binary, wm):
                 quiz.answer(k)
             elif asked == 4 and not flat_review:
                 ear.key(d, "KP_Divide")  # Orca's flat-review click on the focused city
-                flat_review = True
+                flat_review = "now"
             else:
                 ear.key(d, "Return")
             typed += 1
@@ -219,7 +229,16 @@ def play(binary, wm):
             else:
                 result = "The capital of %s is %s." % (country, right_city)
             # The result, then the control that has the focus.
-            ear.expect(exactly(result + " Next push button."), "the answer's result")
+            if flat_review == "now" and any(
+                    t == "Could not find current location." for t, _ in
+                    ear.orca.utterances()[ear.mark:]):
+                # Orca's flat review sometimes loses its place, says so and clicks all the
+                # same, cutting the result it brings: begun is enough then.
+                ear.expect_begun(result + " Next push button.", "the flat-review click's result")
+            else:
+                ear.expect(exactly(result + " Next push button."), "the answer's result")
+            if flat_review == "now":
+                flat_review = True
 
             ear.key(d, "Return")
             typed += 1
