@@ -98,7 +98,7 @@ struct Voice::Shared {
             Timed([this] { return spd_set_voice_rate(connection, kRate); });
         } else {
             Tell(QStringLiteral("no speech service (%1); the game goes on without its voice")
-                       .arg(QString::fromUtf8(error ? error : "no reason given").trimmed()));
+                     .arg(QString::fromUtf8(error ? error : "no reason given").trimmed()));
         }
         std::free(error);
     }
@@ -115,7 +115,7 @@ struct Voice::Shared {
             failed = Timed([&] { return spd_say(connection, SPD_TEXT, words->utf8.c_str()); }) < 0;
         if (failed) {
             Tell(QStringLiteral("the speech service refused the words; the game goes on "
-                                  "without its voice"));
+                                "without its voice"));
             spd_close(connection);
             connection = nullptr;
         }
@@ -142,7 +142,7 @@ void Voice::Say(const QString& words, std::chrono::milliseconds after) {
     const Clock::rep since = shared_->callSince;
     if (since != 0 && now - Clock::time_point(Clock::duration(since)) > kNoAnswer)
         shared_->Tell(QStringLiteral("the speech service does not answer; the game goes on "
-                                       "without its voice"));
+                                     "without its voice"));
     {
         std::lock_guard lock(shared_->mutex);
         if (shared_->waiting.size() >= std::size_t(kMaxWaiting)) shared_->waiting.pop_front();
