@@ -1,6 +1,9 @@
 #include "speech/voice.h"
 
 #include <libspeechd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -89,6 +92,11 @@ struct Voice::Shared {
         // The default address (SPEECHD_ADDRESS, else the user's socket), and the service
         // started if it is installed but not running, as a screen reader starts it.
         Timed([&] {
+#if defined(__SANITIZE_ADDRESS__)
+            // libspeechd 0.11.4 leaks texts of its own when an open fails (the reason, the
+            // autospawn's report); LeakSanitizer overlooks what this one call allocates.
+            const __lsan::ScopedDisabler libspeechdsOwn;
+#endif
             connection = spd_open2("globetrek", "voice", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
             return 0;
         });
