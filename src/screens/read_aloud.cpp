@@ -1,9 +1,9 @@
 #include "screens/read_aloud.h"
 
 #include "screens/accessibility.h"
+#include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -22,16 +22,13 @@ constexpr int kAppearingMs = 250;
 
 // Cuts the voice at every press of a key or a mouse button, whichever window gets it, and
 // when a screen reader begins to listen, which then speaks for the game.
-class Cuts : public QObject, public QAccessible::ActivationObserver {
+class Cuts : public QObject {
 public:
     Cuts(std::function<void()> hush, QObject& owner) : QObject(&owner), hush_(std::move(hush)) {
         QCoreApplication::instance()->installEventFilter(this);
-        QAccessible::installActivationObserver(this);
-    }
-    ~Cuts() override { QAccessible::removeActivationObserver(this); }
-
-    void accessibilityActiveChanged(bool active) override {
-        if (active) hush_();
+        connect(ReaderPresence::Instance(), &ReaderPresence::changed, this, [this](bool listening) {
+            if (listening) hush_();
+        });
     }
 
 protected:
