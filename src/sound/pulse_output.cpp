@@ -6,10 +6,15 @@
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -42,6 +47,28 @@ pa_sample_spec SpecOf(const PcmFormat& format) {
 
 void Forget(pa_operation* operation) {
     if (operation) pa_operation_unref(operation);
+}
+
+QString Environment(const char* name) { return QFile::decodeName(qgetenv(name)); }
+
+// Whether libpulse will find the cookie a server may ask for, or make one: it looks in the
+// user's config folder and in the home, and creates the folder and the cookie when neither has
+// one. Where it can do none of that (a home that is missing or read-only), it prints a line of
+// its own on stderr and sends zeros.
+bool CookieAtHome() {
+    if (!Environment("PULSE_COOKIE").isEmpty()) return true;
+    QString home = Environment("HOME");
+    if (home.isEmpty()) {
+        const passwd* user = getpwuid(getuid());
+        if (user && user->pw_dir) home = QFile::decodeName(user->pw_dir);
+    }
+    const QString configHome = Environment("XDG_CONFIG_HOME");
+    const QString folder = (configHome.isEmpty() ? home + QStringLiteral("/.config") : configHome) +
+                           QStringLiteral("/pulse");
+    auto readable = [](const QString& file) { return QFileInfo(file).isReadable(); };
+    if (readable(folder + QStringLiteral("/cookie")) || readable(home + QStringLiteral("/.pulse-cookie")))
+        return true;
+    return QDir().mkpath(folder) && access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
 
 }  // namespace
@@ -118,6 +145,9 @@ void PulseOutput::Connect() {
     context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), "Globetrek", properties);
     pa_proplist_free(properties);
     if (!context_) return;
+    // A server on this machine knows us by our user id and needs no cookie; the zeros libpulse
+    // would fall back on are handed over up front, so it has nothing to say.
+    if (!CookieAtHome()) pa_context_load_cookie_from_file(context_, "/dev/zero");
     pa_context_set_state_callback(
         context_, [](pa_context*, void* self) { static_cast<PulseOutput*>(self)->OnContextState(); },
         this);

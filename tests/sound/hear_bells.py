@@ -11,7 +11,8 @@ Scenarios:
              answers (two of them with sounds off) and a wrong one: one tone per right answer
              with sounds on, the winning one too, none missing, none for the others.
   second-game  as game, but the first game is won with sounds off: the next game rings.
-  built-in   no sound folder: the built-in bells ring, and one line says why.
+  built-in   no sound folder and a home where nothing can be written: the built-in bells ring,
+             and one line says why.
   cut-file   sound/sbells.wav cut inside its data: the built-in bells ring instead.
   no-server  a garbage sound file and no sound server at all: the game plays through without
              hanging and says so in at most one line.
@@ -136,7 +137,7 @@ def check_stderr(stderr, expect_word=None):
         assert ours and expect_word in ours[0], "expected one line about %r, got %r" % (
             expect_word, ours)
     noisy = [line for line in stderr if line not in ours and any(
-        word in line.lower() for word in ("pulse", "audio", "sound", "multimedia", "wav"))]
+        word in line.lower() for word in ("pulse", "audio", "sound", "multimedia", "wav", "cookie"))]
     assert not noisy, "sound messages besides our own line:\n" + "\n".join(noisy)
 
 
@@ -148,16 +149,17 @@ def heard_sounds(recorder):
             for start, end in soundserver.segments(samples)]
 
 
-def hear(helper, script, cwd, expected, gap_ms=GAP_MS, title=False):
-    """Plays the script into a private sound server and checks the recording against it."""
+def hear(helper, script, cwd, expected, gap_ms=GAP_MS, title=False, env=None):
+    """Plays the script into a private sound server and checks the recording against it; env
+    holds what to change in the game's environment."""
     server = soundserver.SoundServer()
     recorder = None
     try:
         server.start()
         recorder = soundserver.Recorder(server)
         recorder.start()
-        events, stderr, status = run_game(helper, script, cwd, server.client_env(), gap_ms,
-                                          title=title)
+        events, stderr, status = run_game(helper, script, cwd, server.client_env(**(env or {})),
+                                          gap_ms, title=title)
         time.sleep(0.3)
         recorder.stop()
         check_status(status, stderr)
@@ -260,16 +262,19 @@ def scenario_second_game(args, work):
     play_with_tone(args, work, "O" + "R" * 24 + "W" + "R" * 5, 5, 24, "second-game")
 
 
-def hear_built_in(args, work, script, word, name):
+def hear_built_in(args, work, script, word, name, env=None):
     """Plays the script and checks the built-in bells rang, with one line naming why."""
     events, stderr, heard, latencies = hear(args.helper, script, work,
-                                            soundserver.sound_of(args.bells))
+                                            soundserver.sound_of(args.bells), env=env)
     check_stderr(stderr, word)
     report(name, latencies, stderr)
 
 
 def scenario_built_in(args, work):
-    hear_built_in(args, work, "RRRR", "missing", "built-in")
+    # A home where nothing can be written either: no cookie for the sound server to be found
+    # or made, and still only the game's own line.
+    hear_built_in(args, work, "RRRR", "missing", "built-in",
+                  env={"HOME": "/proc", "XDG_CONFIG_HOME": ""})
 
 
 def scenario_cut_file(args, work):
