@@ -432,7 +432,7 @@ void CueSourceTest::cues_without_a_sound_output_return_at_once() {
         for (int i = 0; i < 3000; ++i) player.Play(QStringLiteral("sound\\sbells.wav"));
         QVERIFY(player.Settle(10000));
         QTRY_COMPARE_WITH_TIMEOUT(player.Snapshot().dropped, 3000LL, 5000);
-        const sound::CuePlayer::State state = player.Snapshot();
+        const sound::CueState state = player.Snapshot();
         QVERIFY(!state.ringing);
         QCOMPARE(state.started, 0LL);
         QVERIFY(!state.connected);
