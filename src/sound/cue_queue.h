@@ -35,7 +35,7 @@ struct CueReadDone {
 
 // What the sound thread has done, as of the last request it finished.
 struct CueState {
-    QString source;          // where the last cue came from: the file, or BuiltInBells()
+    QString source;          // where the last cue came from: the file, or BuiltInCue()
     bool ringing = false;    // a cue is being fed to the server
     long long started = 0;   // cues that reached the server in time
     long long dropped = 0;   // cues given up: too late, replaced unstarted, or no server

@@ -44,9 +44,11 @@ void SoundLoop::Hand(CueRead read) {
     const CueRequest request = *std::exchange(pending_, std::nullopt);
     std::shared_ptr<const Cue> cue = std::move(read.cue);
     if (!cue) {
-        queue_.Report(QStringLiteral("%1 %2; playing the built-in bells")
-                          .arg(SlashedPath(request.path), read.fault));
-        cue = BuiltInBells();
+        cue = BuiltInCue(request.path);
+        queue_.Report(QStringLiteral("%1 %2; playing %3")
+                          .arg(SlashedPath(request.path), read.fault,
+                               cue == BuiltInBells() ? QStringLiteral("the built-in bells")
+                                                     : QStringLiteral("its built-in copy")));
     }
     if (!cue) return;  // a build without its bells
     source_ = cue->source;

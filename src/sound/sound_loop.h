@@ -12,7 +12,7 @@
 namespace sound {
 
 // The sound thread: takes the requests in order and rings the latest through a PulseOutput of
-// its own once the reader has judged its file, or with the built-in bells if the file gives no
+// its own once the reader has judged its file, or with its built-in copy if the file gives no
 // cue or is not read within kReadWait of the request (a hung file system holds only the
 // reader). A request replaced by a later one before it rang is done with unrung.
 class SoundLoop {
@@ -30,7 +30,7 @@ public:
     void Run();
 
 private:
-    // Hands the pending request to the output, with the built-in bells for a file that gave
+    // Hands the pending request to the output, with the built-in copy for a file that gave
     // no cue.
     void Hand(CueRead read);
     void Publish(long long finished);
