@@ -24,13 +24,7 @@ QAccessibleInterface* AnnouncerFactory(const QString& className, QObject* object
     return nullptr;
 }
 
-bool assumedListening = false;
-
 }  // namespace
-
-bool ScreenReaderListening() { return assumedListening || QAccessible::isActive(); }
-
-void AssumeScreenReaderListening(bool listening) { assumedListening = listening; }
 
 Announcer::Announcer(QWidget* parent) : QWidget(parent) {
     static const bool installed = (QAccessible::installFactory(&AnnouncerFactory), true);

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "screens/reader_presence.h"
+
 #include <QWidget>
 
 namespace screens {
-
-// Whether an assistive technology listens to the program now. Qt's AT-SPI bridge turns on
-// when a screen reader registers on the accessibility bus (Orca sets the bus's IsEnabled),
-// whatever the ScreenReaderEnabled property says.
-bool ScreenReaderListening();
-// For platforms without an accessibility bridge (tests on the offscreen platform): a reader
-// counts as listening while this is set.
-void AssumeScreenReaderListening(bool listening);
 
 // What a screen reader says by itself, without a key and without moving the focus: a
 // notification object shown afresh. Orca speaks such an object's name whenever it is shown,

@@ -115,6 +115,16 @@ QuizSpeech::QuizSpeech(const quiz::RuleOfPlay& game, const SpokenControls& contr
     }
     QWidget::setTabOrder(previous, controls_.cmdHome);
     UpdateKeyAnswers();
+    // A reader that starts or quits while the screen is open: a city that keeps the focus
+    // once no reader listens hands it to the control the keys reach without one.
+    QObject::connect(ReaderPresence::Instance(), &ReaderPresence::changed, controls_.cmdHome,
+                     [this](bool listening) {
+                         UpdateKeyAnswers();
+                         QWidget* focus = controls_.cmdHome->window()->focusWidget();
+                         if (listening || !focus || focus->focusPolicy() != Qt::NoFocus) return;
+                         (controls_.cmdNext->isEnabled() ? controls_.cmdNext : controls_.cmdHome)
+                             ->setFocus(Qt::OtherFocusReason);
+                     });
 }
 
 void QuizSpeech::UpdateKeyAnswers() {

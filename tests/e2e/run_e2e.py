@@ -26,6 +26,7 @@ from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOU
                      Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
 import orca_game
+import orca_late
 import read_aloud
 from screen_reader import QuizScreen, ScreenReader
 
@@ -647,6 +648,24 @@ def whole_game_played_through_the_accessibility_interface(row):
 def blind_player_wins_a_game_with_orca(row):
     """Orca alone tells the player the game: questions, cities, results, victory, title."""
     orca_game.play(BINARY, wm=row == "openbox")
+
+
+@test("title", "quiz_screen")
+def orca_started_after_the_game(row):
+    """Orca started once the game runs: the game comes onto the bus, Orca hears it and its keys."""
+    orca_late.started_after_the_game(BINARY, row)
+
+
+@test()
+def orca_quit_and_started_again_mid_game(row):
+    """Orca gone: Tab between Home and Next; Orca back: the cities again, heard."""
+    orca_late.quit_and_started_again_mid_game(BINARY)
+
+
+@test("on_from_the_start", "turned_on_later")
+def accessibility_on_without_a_reader_keeps_the_keys(row):
+    """Accessibility on and a client reading the tree, no screen reader: no reader mode."""
+    orca_late.no_reader(BINARY, row)
 
 
 # -- bad setups ---------------------------------------------------------------------------
