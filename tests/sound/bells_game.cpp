@@ -1,9 +1,10 @@
 // Plays a scripted game on the real quiz screen with the real sound layer, for the tests and
 // the benchmark that listen to what reaches the sound server.
 //
-//   bells_game [--gap MS] [--title] SCRIPT
+//   bells_game [--gap MS] [--first MS] [--title] SCRIPT
 //
-// The game starts on the quiz screen, or with --title on the title screen, a key away from it.
+// The game starts on the quiz screen, or with --title on the title screen, a key away from it;
+// the first move comes --first after the start (800 ms unless told).
 // SCRIPT is a line of moves in the play notation of tests/support/play_notation.h (R, W, O, S;
 // Next, and the way home after a win, come by themselves). Each answer is followed half a gap later by Next, and the next move
 // a gap later (300 ms at most from a right answer with sounds off to another); the 24th right
@@ -12,7 +13,8 @@
 // being "cue" (a right answer with sounds on), "quiet" (right, sounds off) or "wrong"; then
 // "marked <ns>" once the window, painted again, shows the right panel purple. A key on the
 // title prints "key <ns>", and "quiz <ns>" once the quiz screen it opens has been painted;
-// "end <ns>" comes as the program is told to end, after the last move.
+// "end <ns>" comes as the program is told to end, after the last move. Started on the quiz
+// screen, it prints "quiz <ns>" once that has been painted.
 
 #include "app/window_registry.h"
 #include "quiz/question_bank.h"
@@ -134,8 +136,12 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     QStringList args = QApplication::arguments().mid(1);
     int gapMs = 1200;
-    if (args.size() >= 2 && args[0] == QLatin1String("--gap")) {
-        gapMs = args[1].toInt();
+    // A player takes a moment to read the first question; the bells are ready well before.
+    int firstMs = 800;
+    for (;;) {
+        if (args.size() >= 2 && args[0] == QLatin1String("--gap")) gapMs = args[1].toInt();
+        else if (args.size() >= 2 && args[0] == QLatin1String("--first")) firstMs = args[1].toInt();
+        else break;
         args = args.mid(2);
     }
     const bool fromTitle = !args.isEmpty() && args[0] == QLatin1String("--title");
@@ -143,9 +149,9 @@ int main(int argc, char* argv[]) {
     const auto played = [](test_support::Step step) {
         return step != test_support::Step::Next && step != test_support::Step::Home;
     };
-    if (args.size() != 1 || gapMs < 200 ||
+    if (args.size() != 1 || gapMs < 200 || firstMs < 0 ||
         !std::ranges::all_of(test_support::Steps(args[0].toStdString()), played)) {
-        std::fputs("usage: bells_game [--gap MS] [--title] SCRIPT   (SCRIPT of R, W, O, S)\n", stderr);
+        std::fputs("usage: bells_game [--gap MS] [--first MS] [--title] SCRIPT   (SCRIPT of R, W, O, S)\n", stderr);
         return 2;
     }
 
@@ -155,8 +161,11 @@ int main(int argc, char* argv[]) {
                      Qt::QueuedConnection);
     Player player(registry, args[0], gapMs);
     registry.Show(fromTitle ? app::WindowId::frmHome : app::WindowId::frmCapitals);
-    // A player takes a moment to read the first question; the bells are ready well before.
-    QTimer::singleShot(800, &player, &Player::Step);
+    if (!fromTitle) {
+        registry.Window(app::WindowId::frmCapitals)->grab();
+        Print("quiz");
+    }
+    QTimer::singleShot(firstMs, &player, &Player::Step);
     const int status = application.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
