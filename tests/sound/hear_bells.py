@@ -88,7 +88,7 @@ PROMPT = 1.0
 
 
 def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False, on_event=None,
-             on_spawn=None, first_ms=None):
+             on_spawn=None, first_ms=None, fast=None):
     """Runs the helper; returns its events [(kind, seconds)], its stderr lines and status.
 
     on_event(kind, seconds) is called as each event is printed, while the game goes on;
@@ -98,7 +98,7 @@ def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False,
         timeout = 30 + len(script) * gap_ms / 1000 * 1.5
     env = dict(env, QT_QPA_PLATFORM="offscreen")
     args = ([helper, "--gap", str(gap_ms)] + (["--first", str(first_ms)] if first_ms is not None else [])
-            + (["--title"] if title else []) + [script])
+            + (["--fast", "%d:%d" % fast] if fast else []) + (["--title"] if title else []) + [script])
     process = session.spawn(args, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
     if on_spawn:
@@ -432,6 +432,7 @@ class Trouble:
     game is run with the hooks below; the sound the file makes is self.sound."""
     script = "RRRR"
     gap_ms = GAP_MS
+    fast = None  # (from, to): moves followed by 300 ms only, where no bells are judged
     starts_server = True  # else the row starts the server itself, and the recorder with it
 
     def __init__(self, server, path, bells):
@@ -472,10 +473,11 @@ class Trouble:
 
 class StopServer(Trouble):
     """SIGSTOP to the server between the 2nd and 3rd cue, SIGCONT after the 26th: the game
-    wins, goes back to the title and starts again meanwhile. The cues from 1.5 s after the
-    SIGCONT on are heard."""
+    wins, goes back to the title and starts again meanwhile, answering every 300 ms. The cues
+    from 1.5 s after the SIGCONT on are heard."""
     script = "R" * 29
     gap_ms = 1400
+    fast = (2, 25)
     resumed_at = None
 
     def on_cue(self, n):
@@ -697,7 +699,7 @@ def scenario_trouble(name, args, work):
         events, stderr, status = run_game(args.helper, trouble.script, work,
                                           trouble.env(server.client_env()),
                                           trouble.gap_ms, title=True, on_event=trouble.on_event,
-                                          on_spawn=trouble.on_spawn)
+                                          on_spawn=trouble.on_spawn, fast=trouble.fast)
         time.sleep(0.3)
         assert trouble.recorder, "no recording"
         trouble.recorder.stop()
