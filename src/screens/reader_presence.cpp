@@ -100,7 +100,10 @@ void ReaderPresence::Start() {
         QString(), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("PropertiesChanged"), this,
         SLOT(StatusChanged(QString, QVariantMap, QStringList)));
-    QAccessible::installActivationObserver(new Observer([this](bool active) { BridgeActive(active); }));
+    // Once per run (the watcher is the program's one); a static, since Qt's list of observers
+    // is gone before LeakSanitizer looks at the end.
+    static Observer observer([this](bool active) { BridgeActive(active); });
+    QAccessible::installActivationObserver(&observer);
     if (QAccessible::isActive())
         BridgeActive(true);
     else

@@ -771,7 +771,7 @@ def read_aloud_cut_by_a_key_and_a_click(row):
 
 
 @test()
-def read_aloud_victory_heard_whole(row):
+def read_aloud_whole_game_heard_to_the_victory(row):
     read_aloud.victory_heard_whole(BINARY, row)
 
 
