@@ -2,14 +2,17 @@
 #include "screens/menu_style.h"
 #include "screens/register_screens.h"
 #include "sound/play_cue.h"
+#include "speech/voice.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -38,9 +41,68 @@ void PreferX11() {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
 }
 
+// What the command line asks for. --help and --version are answered before Qt looks for a
+// display, so they work anywhere; anything unknown is refused with the usage.
+struct CommandLine {
+    bool readAloud = false;
+    std::optional<int> exitNow;  // the status to leave with at once, the answer printed
+};
+
+CommandLine ParseCommandLine(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("globetrek"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(GLOBETREK_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A Christmas geography quiz for children: name capitals, fly the sleigh round the world."));
+    // Our own help and version options: Qt's would also offer --help-all, the options of an
+    // application object that does not exist yet.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and exits."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version and exits."));
+    const QCommandLineOption readAloud(
+        QStringLiteral("read-aloud"),
+        QStringLiteral("Reads the screens, the questions and the results aloud through the "
+                       "desktop's speech service, for a child who cannot read yet."));
+    parser.addOptions({help, version, readAloud});
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // Without an application object the parser cannot know the program's name.
+    const auto usage = [&parser] {
+        return parser.helpText().replace(QLatin1String("<executable_name>"),
+                                         QCoreApplication::applicationName());
+    };
+    CommandLine line;
+    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
+        const QString why = parser.positionalArguments().isEmpty()
+                                ? parser.errorText()
+                                : QStringLiteral("unexpected argument '%1'.")
+                                      .arg(parser.positionalArguments().constFirst());
+        std::fprintf(stderr, "globetrek: %s\n%s", qPrintable(why), qPrintable(usage()));
+        line.exitNow = 2;
+    } else if (parser.isSet(help)) {
+        std::fputs(qPrintable(usage()), stdout);
+        line.exitNow = 0;
+    } else if (parser.isSet(version)) {
+        std::printf("globetrek %s\n", GLOBETREK_VERSION);
+        line.exitNow = 0;
+    }
+    line.readAloud = parser.isSet(readAloud);
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (line.exitNow) return *line.exitNow;
+    // The voice connects to the speech service on its own thread, while Qt starts.
+    std::optional<speech::Voice> voice;
+    if (line.readAloud)
+        voice.emplace([](const QString& report) {
+            std::fprintf(stderr, "globetrek: %s\n", qPrintable(report));
+        });
     PreferX11();
     const QtMessageHandler standard = qInstallMessageHandler(StartupMessages);
     // Fontconfig reads the system's font configuration (tens of milliseconds) while Qt
@@ -49,7 +111,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     fontConfiguration.join();
     qInstallMessageHandler(standard);
-    QApplication::setStyle(new screens::MenuBarStyle);
+    QApplication::setStyle(new screens::DesignedStyle);
 
     // One name for the desktop: the windows' WM_CLASS and Wayland app id are the desktop
     // entry's id (globetrek.desktop), so a dock shows the windows under their launcher.
@@ -59,7 +121,14 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
 
     app::WindowRegistry registry;
-    screens::RegisterScreens(registry, {quiz::ClockSeededUniform, sound::PlayCue, sound::PrepareCue});
+    screens::Services services{quiz::ClockSeededUniform, sound::PlayCue, sound::PrepareCue};
+    if (voice) {
+        services.say = [&voice](const QString& words, std::chrono::milliseconds after) {
+            voice->Say(words, after);
+        };
+        services.hush = [&voice] { voice->Hush(); };
+    }
+    screens::RegisterScreens(registry, services);
     QObject::connect(&registry, &app::WindowRegistry::ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     registry.Show(app::WindowId::frmHome);

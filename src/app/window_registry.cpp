@@ -44,6 +44,8 @@ QWidget* WindowRegistry::Show(WindowId id) {
     Slot& entry = slots_[id];
     QPointer<QWidget>& slot = entry.window;
     if (!slot) {
+        // A window the program was not taught (main() and the tests teach every one).
+        if (!entry.factory) qFatal("window %d has no factory", static_cast<int>(id));
         std::unique_ptr<QWidget> window = entry.factory(*this);
         // The load handler ran inside the factory and may already have ended the program.
         if (ended_) return nullptr;

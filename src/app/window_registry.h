@@ -14,7 +14,9 @@
 namespace app {
 
 // The program's windows, each existing at most once; screens/windows.h declares each one.
-enum class WindowId { frmHome, frmCapitals, frmSRight, frmAbout };
+// The last name is no window: it counts them, so that the table there is checked against
+// this list when it compiles.
+enum class WindowId { frmHome, frmCapitals, frmSRight, frmAbout, Count };
 
 // The only place that creates and destroys windows, and the judge of when the program ends.
 //

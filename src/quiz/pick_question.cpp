@@ -23,7 +23,8 @@ Row PickQuestion(const UniformSource& uniform) {
         std::fprintf(stderr, "globetrek: uniform value %.17g is outside [0, 1)\n", u);
         std::abort();
     }
-    // For u <= 1 - 2^-53 the product rounds to at most 161 - 2^-45, so the floor is at most 160.
+    // For u <= 1 - 2^-53 the product rounds to less than RowCount, so the floor is at most
+    // RowCount - 1.
     return static_cast<Row>(std::floor(u * QuestionBank::RowCount));
 }
 

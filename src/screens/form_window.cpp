@@ -1,7 +1,7 @@
 #include "screens/form_window.h"
 
 #include "screens/design.h"
-#include "screens/windows.h"
+#include "screens/spoken_words.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,16 +36,16 @@ void Canvas::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, picture_);
 }
 
-FormWindow::FormWindow(app::WindowRegistry& registry, const FormDesign& design)
-    : registry_(registry), design_(design) {
-    setWindowTitle(QString::fromLatin1(Declared(design.id).caption));
+FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const FormDesign& design)
+    : registry_(registry), id_(id), design_(design) {
+    setWindowTitle(QString::fromLatin1(design.caption));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
     setAttribute(Qt::WA_DeleteOnClose, false);
     // A screen reader names the window as it appears, before anything else: for a card, by
-    // the words its picture shows. Said after the caption instead, the victory card's words
-    // would not be heard whole before the card goes.
-    const QString words = QString::fromUtf8(design.pictureWords);
+    // the words its picture shows, written for the ear; the quiz screen briefly, instead of
+    // its long caption.
+    const QString words = WindowWords(id);
     if (!words.isEmpty()) setAccessibleName(words);
 }
 
@@ -85,7 +85,7 @@ bool FormWindow::event(QEvent* event) {
 void FormWindow::closeEvent(QCloseEvent* event) {
     // Closed through the frame: the window goes, as if unloaded by its own handler.
     event->accept();
-    registry_.ClosedByFrame(design_.id, this);
+    registry_.ClosedByFrame(id_, this);
 }
 
 }  // namespace screens

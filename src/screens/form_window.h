@@ -10,16 +10,17 @@
 
 namespace screens {
 
-// What every window is built from besides its caption (screens/windows.h): a client area below
-// the menu bar, a back colour, and one picture drawn at its natural size at the client area's
-// top-left.
+// The caption the title screen, the quiz screen and the victory card share.
+inline constexpr const char* kGameCaption = "Brindlewood Presents   -   Frostmarch   -   Globetrek";
+
+// What every window is built from: its caption, a client area below the menu bar, a back
+// colour, and one picture drawn at its natural size at the client area's top-left.
 struct FormDesign {
-    app::WindowId id;
+    const char* caption;
     double clientWidthTwips;
     double clientHeightTwips;
     std::uint32_t backColour;  // 0x00BBGGRR
-    const char* picture;       // resource path; an @2x version is used on dense screens
-    const char* pictureWords;  // what the picture says, the window's name to a screen reader
+    const char* picture;  // resource path; an @2x version is used on dense screens
 };
 
 // The client area: back colour everywhere, picture at the top-left, never scaled.
@@ -38,10 +39,11 @@ private:
 // A top-level window of the program. Closing it through its frame unloads it.
 class FormWindow : public QMainWindow {
 public:
-    FormWindow(app::WindowRegistry& registry, const FormDesign& design);
+    // `id` is the subclass's kId, which its row in screens/windows.h reads too.
+    FormWindow(app::WindowRegistry& registry, app::WindowId id, const FormDesign& design);
 
     QWidget* Client() const { return centralWidget(); }
-    app::WindowId Id() const { return design_.id; }
+    app::WindowId Id() const { return id_; }
 
 protected:
     // A menu on the menu bar, and an item in it that calls `handler` when chosen. Captions
@@ -68,6 +70,7 @@ protected:
     app::WindowRegistry& registry_;
 
 private:
+    app::WindowId id_;
     FormDesign design_;
     bool pinnedTopLeft_ = false;
 };

@@ -7,6 +7,7 @@ namespace screens {
 // The About card: one picture with the maker's details, and nothing else.
 class frmAbout : public FormWindow {
 public:
+    static constexpr app::WindowId kId = app::WindowId::frmAbout;
     explicit frmAbout(app::WindowRegistry& registry);
 };
 

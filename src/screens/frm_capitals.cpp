@@ -3,14 +3,15 @@
 #include "quiz/overloaded.h"
 #include "screens/accessibility.h"
 #include "screens/design.h"
+#include "screens/quiz_controls.h"
+#include "screens/read_aloud.h"
+#include "screens/spoken_words.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 
 #include <algorithm>
 #include <utility>
@@ -19,8 +20,7 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmCapitals, 9480, 6510, 0xFFFF00,
-                             ":/artwork/worldmap.jpg", ""};
+constexpr FormDesign kDesign{kGameCaption, 9480, 6510, 0xFFFF00, ":/artwork/worldmap.jpg"};
 
 constexpr std::uint32_t kCountryColour = 0xC0;      // dark red
 constexpr std::uint32_t kQuestionColour = 0xFFFF;   // yellow
@@ -82,22 +82,6 @@ void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
     widget->setPalette(colours);
 }
 
-// Arrow keys step through the tab order, the way a listener expects of a column of buttons.
-bool StepsFocus(const QKeyEvent& event, bool* forward) {
-    switch (event.key()) {
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-        *forward = true;
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        *forward = false;
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 QString ControlName(const ControlDesign& design) {
@@ -105,53 +89,7 @@ QString ControlName(const ControlDesign& design) {
     return design.index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(design.index);
 }
 
-void AnswerPanel::mousePressEvent(QMouseEvent* event) {
-    event->accept();  // so the release comes back here
-}
-
-void AnswerPanel::mouseReleaseEvent(QMouseEvent* event) {
-    // A click is a press and release inside the panel, with the left button.
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
-void AnswerPanel::keyPressEvent(QKeyEvent* event) {
-    bool forward = true;
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!event->isAutoRepeat()) emit clicked();
-        return;
-    default:
-        if (StepsFocus(*event, &forward)) {
-            focusNextPrevChild(forward);
-            return;
-        }
-        QLabel::keyPressEvent(event);
-    }
-}
-
-void AnswerPanel::paintEvent(QPaintEvent*) {
-    // The text as QLabel draws it while it takes no focus: once it may take the focus, which
-    // it does while a screen reader listens, QLabel lays the text out a pixel higher.
-    QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(),
-                          QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextForceLeftToRight,
-                          palette(), isEnabled(), text(), foregroundRole());
-    painter.setPen(Qt::black);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (hasFocus()) {  // for a child who sees a little: a bright frame inside the border
-        painter.setPen(QPen(Qt::yellow, 2));
-        painter.drawRect(rect().adjusted(2, 2, -2, -2));
-    }
-}
-
 void frmCapitals::PrepareFirstOpening() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-
     // The map; the sleigh is small, and would bring the GIF plug-in in before it is needed.
     Picture(QString::fromLatin1(kDesign.picture));
 
@@ -184,7 +122,7 @@ void frmCapitals::PrepareFirstOpening() {
 }
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
-    : FormWindow(registry, kDesign), services_(services) {
+    : FormWindow(registry, kId, kDesign), services_(services) {
     // The window's font is its controls' font; the menu bar keeps the desktop's.
     Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();
@@ -227,6 +165,17 @@ void frmCapitals::BuildControls() {
     speech_ = std::make_unique<QuizSpeech>(
         game_, SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome},
         *new Announcer(this));  // beside the client area, which holds only the design's controls
+
+    // Read aloud, a city is named when the pointer rests on its panel: how a child who cannot
+    // read picks among four words.
+    if (services_.say) {
+        new PointerRest(std::vector<QWidget*>(lblAns_.begin(), lblAns_.end()),
+                        [this](int k) {
+                            if (services_.hush) services_.hush();
+                            services_.say(CityWords(QuesNum_, k), {});
+                        },
+                        this);
+    }
 }
 
 QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
@@ -252,7 +201,7 @@ QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
         return label;
     }
     case ControlKind::Sleigh:
-        imgBus_ = new SleighPicture(game_, client);
+        imgBus_ = new SleighPicture(client);
         imgBus_->setPixmap(Picture(text));
         return imgBus_;
     case ControlKind::Button: {
@@ -362,7 +311,10 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
             SetColours(panel(e.index), kAnswerTextColour, static_cast<std::uint32_t>(e.colour));
         },
         [](const SetAnsState&) {},  // the game keeps it
-        [this](const SetSleighLeft& e) { imgBus_->move(Px(e.twips), imgBus_->y()); },
+        [this](const SetSleighLeft& e) {
+            imgBus_->move(Px(e.twips), imgBus_->y());
+            imgBus_->SetRightAnswers(game_.RightAnswers());
+        },
         [this](const SetSleighTop& e) { imgBus_->move(imgBus_->x(), Px(e.twips)); },
         [this](const RequestNewQuestion&) { NewQuestion(); },
         [this](const RequestBells&) { services_.playCue(kBellsFile); },
@@ -372,6 +324,13 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
     speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
     speech_->AfterEffects(effects, QuesNum_);
+    // Read aloud: the question and the result (after the bells, which `say` waits for). The
+    // win is the victory card's to say, as it appears.
+    if (services_.say) {
+        const QuizNews news = NewsOf(effects, QuesNum_, game_.RightAnswers());
+        if (news.kind == QuizNews::Question || news.kind == QuizNews::Result)
+            services_.say(news.words, {});
+    }
 }
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {

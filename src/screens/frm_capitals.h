@@ -3,47 +3,20 @@
 #include "quiz/rule_of_play.h"
 #include "screens/form_window.h"
 #include "screens/frm_capitals_speech.h"
-#include "screens/register_screens.h"
-
-#include <QLabel>
+#include "screens/services.h"
 
 #include <array>
 #include <memory>
 #include <span>
 
 class QAction;
+class QLabel;
 class QPushButton;
 
 namespace screens {
 
-// An answer panel: a label that reports clicks while it is enabled. When it has the focus,
-// which only a screen reader's listener gives it, Space and Enter press it as they press a
-// button, and the arrow keys move on as Tab does.
-class AnswerPanel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// The sleigh's picture, which knows the game whose progress it shows.
-class SleighPicture : public QLabel {
-    Q_OBJECT
-public:
-    SleighPicture(const quiz::RuleOfPlay& game, QWidget* parent) : QLabel(parent), game_(game) {}
-    const quiz::RuleOfPlay& Game() const { return game_; }
-
-private:
-    const quiz::RuleOfPlay& game_;
-};
+class AnswerPanel;
+class SleighPicture;
 
 enum class ControlKind { AnswerPanel, Label, WrappingLabel, Sleigh, Button };
 
@@ -81,15 +54,15 @@ QString ControlName(const ControlDesign& design);
 // The quiz screen: one game lives exactly as long as one instance of this window.
 class frmCapitals : public FormWindow {
 public:
+    static constexpr app::WindowId kId = app::WindowId::frmCapitals;
     frmCapitals(app::WindowRegistry& registry, const Services& services);
 
-    // Does ahead, once per run, what the first opening would otherwise spend before its first
-    // paint: decoding the map, and loading the fonts and rasterising the glyphs of every
-    // text the screen can show. Shows and plays nothing.
+    // Does ahead what the first opening would otherwise spend before its first paint:
+    // decoding the map, and loading the fonts and rasterising the glyphs of every text the
+    // screen can show. Shows and plays nothing. The registry runs it once (screens/windows.h).
     static void PrepareFirstOpening();
 
     std::int16_t QuesNum() const { return QuesNum_; }
-    const quiz::RuleOfPlay& Game() const { return game_; }
     // The controls as designed, back to front.
     static std::span<const ControlDesign> Controls();
 

@@ -2,7 +2,8 @@
 
 #include "screens/accessibility.h"
 #include "screens/design.h"
-#include "screens/frm_capitals.h"
+#include "screens/quiz_controls.h"
+#include "screens/spoken_words.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,17 +15,6 @@ namespace screens {
 namespace {
 
 const QString kMarkedRight = QStringLiteral("the right answer");
-
-QString City(quiz::Row asked, int column) {
-    return QString::fromLatin1(quiz::QuestionBank::Answer(asked, column));
-}
-
-QString Country(quiz::Row asked) { return QString::fromLatin1(quiz::QuestionBank::Country(asked)); }
-
-// "5 of 24": right answers so far, out of the number that wins.
-QString ProgressWords(int rightAnswers) {
-    return QStringLiteral("%1 of %2").arg(rightAnswers).arg(quiz::kRightAnswersToWin);
-}
 
 // A panel is marked right exactly while it shows the marking colour, as a sighted player
 // sees it.
@@ -97,7 +87,7 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 
 private:
-    int RightAnswers() const { return static_cast<SleighPicture*>(widget())->Game().RightAnswers(); }
+    int RightAnswers() const { return static_cast<SleighPicture*>(widget())->RightAnswers(); }
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
@@ -111,19 +101,6 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 void Send(QAccessibleEvent&& event) { QAccessible::updateAccessibility(&event); }
 
 }  // namespace
-
-QString QuestionWords(quiz::Row asked) {
-    QString words = QStringLiteral("What is the capital of %1? ").arg(Country(asked));
-    for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
-        words += City(asked, k) + (k + 1 < quiz::QuestionBank::AnswerCount ? u',' : u'.') + u' ';
-    return words.trimmed();
-}
-
-QString ResultWords(quiz::Row asked, bool right, int rightAnswers) {
-    const QString city = City(asked, quiz::QuestionBank::RightColumn(asked));
-    if (right) return QStringLiteral("Right! %1. %2.").arg(city, ProgressWords(rightAnswers));
-    return QStringLiteral("The capital of %1 is %2.").arg(Country(asked), city);
-}
 
 QuizSpeech::QuizSpeech(const quiz::RuleOfPlay& game, const SpokenControls& controls,
                        Announcer& announcer)
@@ -174,8 +151,7 @@ void QuizSpeech::AfterEffects(const quiz::Effects& effects, quiz::Row asked) {
             Send(QAccessibleValueChangeEvent(controls_.imgBus, game_.RightAnswers()));
         } else if (std::holds_alternative<quiz::RequestNewQuestion>(effect)) {
             // One phrase, on the label read first; setting it sends NameChanged.
-            controls_.lblQuestion->setAccessibleName(controls_.lblQuestion->text() +
-                                                     controls_.lblQues->text() + u'?');
+            controls_.lblQuestion->setAccessibleName(QuestionPhrase(asked));
             UpdateKeyAnswers();
             if (focusNext) focusNext = controls_.lblAns.front();
             words = QuestionWords(asked);

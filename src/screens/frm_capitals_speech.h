@@ -27,10 +27,6 @@ struct SpokenControls {
     QPushButton* cmdHome;
 };
 
-// The words said for a question and for an answer to it.
-QString QuestionWords(quiz::Row asked);
-QString ResultWords(quiz::Row asked, bool right, int rightAnswers);
-
 // The quiz screen for a player who listens: the answer panels as push buttons that keys
 // reach and press, the question and every result said as they come, and, once a key has
 // taken the focus to a panel, the focus carried on to the next step. While no screen reader

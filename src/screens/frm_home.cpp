@@ -8,19 +8,14 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmHome, 9480, 6510, 0x000000,
-                             ":/artwork/title.jpg",
-                             // "thumb on the square" is a joke for the eye; what it asks for is a key
-                             "Brindlewood presents Frostmarch: Globetrek. Press any key to fly round "
-                             "the world! \u00A9 Brindlewood Workshop of Wonders. No snowmen were "
-                             "melted in making this game."};
+constexpr FormDesign kDesign{kGameCaption, 9480, 6510, 0x000000, ":/artwork/title.jpg"};
 
 // Long after the event loop has waited once, long before any child's key.
 constexpr int kPrepareAfterPaintMs = 50;
 
 }  // namespace
 
-frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kDesign) {
+frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kId, kDesign) {
     QMenu* mnuFile = AddMenu("File", "mnuFile");
     AddItem(mnuFile, "Exit", "mnuExit", [this] { mnuExit_Click(); });
     QMenu* mnuInfo = AddMenu("Info", "mnuInfo");

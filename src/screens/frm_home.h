@@ -7,6 +7,7 @@ namespace screens {
 // The title screen: any key that types a character starts a game.
 class frmHome : public FormWindow {
 public:
+    static constexpr app::WindowId kId = app::WindowId::frmHome;
     explicit frmHome(app::WindowRegistry& registry);
 
     // Whether a key press types a character, and so starts a game.

@@ -8,14 +8,12 @@
 namespace screens {
 namespace {
 
-constexpr FormDesign kDesign{app::WindowId::frmSRight, 9480, 6795, 0xFF0000,
-                             ":/artwork/victory.jpg",
-                             "Well done! You flew round the world!"};
+constexpr FormDesign kDesign{kGameCaption, 9480, 6795, 0xFF0000, ":/artwork/victory.jpg"};
 constexpr int kShowMilliseconds = 2500;
 
 }  // namespace
 
-frmSRight::frmSRight(app::WindowRegistry& registry) : FormWindow(registry, kDesign) {
+frmSRight::frmSRight(app::WindowRegistry& registry) : FormWindow(registry, kId, kDesign) {
     // The card's media control: visible in the corner, but no device is ever opened on it,
     // so its button does nothing.
     auto* MMControl1 = new QToolButton(Client());
@@ -27,12 +25,12 @@ frmSRight::frmSRight(app::WindowRegistry& registry) : FormWindow(registry, kDesi
     FitClientArea();
 
     // A precise timer: the default coarse one may fire up to 5 % early or late.
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setTimerType(Qt::PreciseTimer);
-    Timer1_->setInterval(kShowMilliseconds);
-    connect(Timer1_, &QTimer::timeout, this, &frmSRight::Timer1_Timer);
-    Timer1_->start();
+    auto* Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(kShowMilliseconds);
+    connect(Timer1, &QTimer::timeout, this, &frmSRight::Timer1_Timer);
+    Timer1->start();
 }
 
 void frmSRight::Timer1_Timer() {

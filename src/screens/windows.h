@@ -1,14 +1,15 @@
 #pragma once
 
-// The program's windows, declared once: everything that lists them (the registry's factories,
-// the captions, the tests' window notation and its sizes) reads this table.
+// The program's windows, declared once: everything that lists them (the registry's factories
+// and preparations, the tests' window notation and its sizes) reads this table. Each window's
+// caption and other design data are in its own unit.
 
 #include "app/window_registry.h"
 #include "screens/frm_about.h"
 #include "screens/frm_capitals.h"
 #include "screens/frm_home.h"
 #include "screens/frm_sright.h"
-#include "screens/register_screens.h"
+#include "screens/services.h"
 
 #include <array>
 #include <cstddef>
@@ -17,14 +18,11 @@
 
 namespace screens {
 
-inline constexpr const char* kGameCaption = "Brindlewood Presents   -   Frostmarch   -   Globetrek";
-
 struct WindowDeclaration {
     app::WindowId id;
     char letter;  // its name in the window notation of tests and logs: "T+A"
-    const char* caption;
     std::unique_ptr<QWidget> (*make)(app::WindowRegistry& registry, const Services& services);
-    void (*prepare)();  // done while the title screen waits, once per run; nullptr for nothing
+    void (*prepare)();  // done while the title screen waits, once; nullptr for nothing
 };
 
 // A window built with the services if it takes them.
@@ -37,23 +35,34 @@ std::unique_ptr<QWidget> Make(app::WindowRegistry& registry, const Services& ser
     }
 }
 
+// A window's row: its id as the class declares it, and its PrepareFirstOpening if it has one.
+template <class Window>
+constexpr WindowDeclaration Declare(char letter) {
+    void (*prepare)() = nullptr;
+    if constexpr (requires { Window::PrepareFirstOpening(); }) prepare = &Window::PrepareFirstOpening;
+    return {Window::kId, letter, &Make<Window>, prepare};
+}
+
 // In the order of app::WindowId.
 inline constexpr std::array kAllWindows{
-    WindowDeclaration{app::WindowId::frmHome, 'T', kGameCaption, Make<frmHome>, nullptr},
-    WindowDeclaration{app::WindowId::frmCapitals, 'Q', kGameCaption, Make<frmCapitals>,
-                      frmCapitals::PrepareFirstOpening},
-    WindowDeclaration{app::WindowId::frmSRight, 'V', kGameCaption, Make<frmSRight>, nullptr},
-    WindowDeclaration{app::WindowId::frmAbout, 'A', "About Brindlewood", Make<frmAbout>, nullptr},
+    Declare<frmHome>('T'),
+    Declare<frmCapitals>('Q'),
+    Declare<frmSRight>('V'),
+    Declare<frmAbout>('A'),
 };
 
 constexpr std::size_t Slot(app::WindowId id) { return static_cast<std::size_t>(id); }
 
 constexpr const WindowDeclaration& Declared(app::WindowId id) { return kAllWindows[Slot(id)]; }
 
+static_assert(kAllWindows.size() == Slot(app::WindowId::Count), "a row for each app::WindowId");
 static_assert([] {
-    for (std::size_t slot = 0; slot < kAllWindows.size(); ++slot)
+    for (std::size_t slot = 0; slot < kAllWindows.size(); ++slot) {
         if (Slot(kAllWindows[slot].id) != slot) return false;
+        for (std::size_t other = 0; other < slot; ++other)
+            if (kAllWindows[other].letter == kAllWindows[slot].letter) return false;
+    }
     return true;
-}(), "kAllWindows lists the windows in the order of app::WindowId");
+}(), "kAllWindows lists each window once, in the order of app::WindowId, each by a letter of its own");
 
 }  // namespace screens

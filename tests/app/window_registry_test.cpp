@@ -1,12 +1,14 @@
 // Input that reaches a window after it was unloaded, and a loaded window shown again.
 #include "app/window_registry.h"
-#include "support/program_under_test.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 
 using app::WindowId;
 
@@ -29,21 +31,28 @@ protected:
     void closeEvent(QCloseEvent*) override { ++closes; }
 };
 
-// Every window's slot holds a pane, named by its letter in the window notation.
+// This layer's own window table: panes in the slots of four windows, each named by a letter
+// of the window notation. The registry knows nothing of what a window shows, so any four do.
+constexpr std::pair<char, WindowId> kPanes[] = {
+    {'T', WindowId::frmHome}, {'Q', WindowId::frmCapitals}, {'V', WindowId::frmSRight},
+    {'A', WindowId::frmAbout}};
+
+WindowId PaneOfLetter(QChar letter) {
+    for (const auto& [name, id] : kPanes)
+        if (letter == QLatin1Char(name)) return id;
+    qFatal("no pane has the letter %c", letter.toLatin1());
+}
+
 struct Layer {
     app::WindowRegistry registry;
     Layer() {
         QApplication::setQuitOnLastWindowClosed(false);
-        for (const screens::WindowDeclaration& window : screens::kAllWindows) {
-            registry.SetFactory(window.id,
-                                [](app::WindowRegistry&) { return std::make_unique<Pane>(); });
-        }
+        for (const auto& [name, id] : kPanes)
+            registry.SetFactory(id, [](app::WindowRegistry&) { return std::make_unique<Pane>(); });
     }
     ~Layer() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    Pane* Show(QChar w) {
-        return static_cast<Pane*>(registry.Show(test_support::WindowOfLetter(w)));
-    }
-    void Unload(QChar w) { registry.Unload(test_support::WindowOfLetter(w)); }
+    Pane* Show(QChar w) { return static_cast<Pane*>(registry.Show(PaneOfLetter(w))); }
+    void Unload(QChar w) { registry.Unload(PaneOfLetter(w)); }
 };
 
 void Press(QWidget* window) { QTest::keyClick(window, Qt::Key_A, Qt::NoModifier); }
@@ -59,6 +68,7 @@ private slots:
     void keyHandedBackIntoLeavingWindowIsDropped();
     void otherInputToLeavingWindowIsDropped();
     void showRestoresMinimisedWindow();
+    void preparationRunsOnce();
 };
 
 void WindowRegistryTest::keyIntoLeavingWindow_data() {
@@ -137,6 +147,20 @@ void WindowRegistryTest::showRestoresMinimisedWindow() {
     QCOMPARE(layer.Show(u'A'), about);
     QVERIFY(!about->isMinimized());
     QVERIFY(about->isVisible());
+}
+
+// Every title screen shown asks for the preparations once it is painted; only the first
+// request does them.
+void WindowRegistryTest::preparationRunsOnce() {
+    Layer layer;
+    int prepared = 0;
+    layer.registry.SetFactory(WindowId::frmCapitals,
+                              [](app::WindowRegistry&) { return std::make_unique<Pane>(); },
+                              [&prepared] { ++prepared; });
+    layer.registry.PrepareFirstOpenings();
+    layer.registry.PrepareFirstOpenings();
+
+    QCOMPARE(prepared, 1);
 }
 
 QTEST_MAIN(WindowRegistryTest)

@@ -25,6 +25,7 @@ from Xlib import XK
 
 from harness import ABOUT_CAPTION, GAME_CAPTION  # noqa: F401 (the e2e scripts take them from here)
 from harness import openbox
+from harness import orca as orca_harness
 from harness.orca import Orca
 from harness.session import ServerFailed, Session
 
@@ -233,13 +234,15 @@ class Desktop:
     """An X server, optionally a window manager and a sound server, and the game on them."""
 
     def __init__(self, binary, wm=True, sound="bells", pulse=False, accessibility=False,
-                 orca=False):
+                 orca=False, orca_pace=orca_harness.FAST, orca_later=False):
         self.binary = binary
         self.wm = wm
         self.sound = sound      # "bells", "none" (no sound folder) or "corrupt"
         self.pulse = pulse or orca  # a real PulseAudio server with a null sink
         self.accessibility = accessibility or orca  # a session bus with the AT-SPI bus on it
         self.orca = orca        # the screen reader Orca, its speech written down (self.speech)
+        self.orca_pace = orca_pace    # how fast its listener hears (harness.orca.FAST, VOICE)
+        self.orca_later = orca_later  # Orca not started yet: self.speech.start() starts it
         self.session = None
         self.game = None
         self.dpy = None
@@ -287,7 +290,8 @@ class Desktop:
             if self.accessibility:
                 self.session.start_accessibility_bus()
             if self.orca:
-                self.speech = Orca(self.session)  # which turns the game's accessibility on
+                # Orca turns the game's accessibility on, also when it starts after the game.
+                self.speech = Orca(self.session, pace=self.orca_pace, start=not self.orca_later)
                 if "ASAN_OPTIONS" in self.env:
                     # Whole stacks for the leaks, slow as they are, so that the suppression of
                     # Qt's leak of key events kept for the reader (tests/sanitizers/lsan.supp)
@@ -330,9 +334,9 @@ class Desktop:
 
     # -- the game -------------------------------------------------------------------------
 
-    def start_game(self):
+    def start_game(self, *options):
         self.game_log = open(os.path.join(self.tmp, "game.log"), "w+b")
-        self.game = self._spawn([self.binary], cwd=self.cwd, env=self.env,
+        self.game = self._spawn([self.binary, *options], cwd=self.cwd, env=self.env,
                                 stdout=self.game_log, stderr=subprocess.STDOUT)
         return self.game
 
@@ -635,6 +639,7 @@ class Quiz:
         """Clicks panel k. Returns the panel that turned purple, or None when the quiz
         screen went away instead (the game was won)."""
         self.clicked_at = time.monotonic()  # the victory card's timer starts after this
+        self.clicked_wall = time.time()  # the same, on the clock the speech log keeps
         self.window.click(self.PANEL_LEFT + self.PANEL_WIDTH // 2,
                           self.PANEL_TOP + self.PANEL_STEP * k + self.PANEL_HEIGHT // 2)
 

@@ -17,10 +17,8 @@ from desktop import SOURCE_ROOT, Desktop, Failure, check
 BANK_FILE = os.path.join(SOURCE_ROOT, "tests", "quiz", "question_bank.tsv")
 RIGHT_TO_WIN = 24
 # A card is named by what its picture says; Orca says the name as the card appears.
-TITLE_WORDS = ("Brindlewood presents Frostmarch: Globetrek. Press any key to fly round the world! "
-               "\u00a9 Brindlewood Workshop of Wonders. No snowmen were melted in making this game."
-               " frame.")
-VICTORY_WORDS = "Well done! You flew round the world! frame."
+TITLE_WORDS = "Brindlewood presents Globetrek. Press any key to fly round the world! frame."
+VICTORY_WORDS = "You won! frame."
 QUESTION = re.compile(r"notification What is the capital of (.+)\? (.+)\.$")
 KEY_ECHOES = {"a", "tab", "return", "down", "up", "left", "right"}
 KEY_BUDGET = 6  # keys a question, median: from hearing it to hearing the next one
@@ -32,7 +30,8 @@ def read_bank():
         for line in f:
             if line.startswith("#"):
                 continue
-            _, right, country, *cities = line.rstrip("\n").split("\t")
+            # As spoken: a hyphen is a space.
+            _, right, country, *cities = line.rstrip("\n").replace("-", " ").split("\t")
             bank[country] = (cities, int(right))
     return bank
 

@@ -11,11 +11,12 @@ once, busy moments (the game stopped for 100 ms while input queues up), and play
 answers that now and then win a game, so that input also reaches the victory card. Whenever
 the game ends it is started again.
 
-It fails on a sanitizer report, death by a signal, a non-zero exit, the process alive with no
-window for more than a second (and not ending within a few more), two quiz screens or two
-About cards for longer than a leaving window may stay, a victory card that stays longer than
-3.5 s, or a clicked question whose right panel never turns purple. It prints the
-seed, the runs and inputs made, and on failure the inputs of the failing run.
+It fails on a window of the game whose caption it does not know, a sanitizer report, death
+by a signal, a non-zero exit, the process alive with no window for more than a second (and not
+ending within a few more), two quiz screens or two About cards for longer than a leaving
+window may stay, a victory card that stays longer than 3.5 s, or a clicked question whose
+right panel never turns purple. It prints the seed, the runs and inputs made, and on failure
+the inputs of the failing run.
 """
 
 import argparse
@@ -48,6 +49,10 @@ LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789"
 NAMED_KEYS = ["Return", "space", "Escape", "Tab", "Alt_L", "F10", "BackSpace", "Up", "Down",
               "Left", "Right", "Delete"]
 ICONIC_STATE = 3
+# The class main() gives every window of the game; among those, a caption not known here
+# fails the run rather than leave a window untested.
+GAME_WM_CLASS = "globetrek"
+KNOWN_CAPTIONS = (GAME_CAPTION, ABOUT_CAPTION)
 # The victory card's first pixels (its picture's top-left corner): seen there, and only
 # there, it is the card. A menu bar's grey, an unpainted window or another window over the
 # corner never match.
@@ -95,6 +100,7 @@ class Monkey:
         the server grabbed: a walk of the window tree while the game and the window manager
         change it could miss the old window gone and the new one not yet listed."""
         found = []
+        unknown = []
         self.d.dpy.grab_server()
         try:
             # The window manager's clients (minimised ones too), or the top-level windows.
@@ -103,18 +109,34 @@ class Monkey:
             for xwindow in candidates:
                 window = Window(self.d, xwindow, menu=True)
                 try:
-                    caption = window.caption()
-                    if caption not in (GAME_CAPTION, ABOUT_CAPTION):
-                        continue
                     viewable = window.viewable()
-                    if viewable or self._state(xwindow) == ICONIC_STATE:
-                        found.append((window, caption, viewable))
+                    if not (viewable or self._state(xwindow) == ICONIC_STATE):
+                        continue
+                    if not self._of_the_game(xwindow):
+                        continue
+                    caption = window.caption()
+                    if caption not in KNOWN_CAPTIONS:
+                        unknown.append(caption)
+                        continue
+                    found.append((window, caption, viewable))
                 except XError:
                     pass
         finally:
             self.d.dpy.ungrab_server()
             self.d.dpy.flush()
+        if unknown:
+            self.fail("the game shows a window this test does not know, captioned %r: teach "
+                      "KNOWN_CAPTIONS and Monkey.kind about it" % unknown[0])
         return found
+
+    @staticmethod
+    def _of_the_game(xwindow):
+        """A window of the game's own, not one of its menus (they bypass the window manager)
+        and not another program's."""
+        if xwindow.get_attributes().override_redirect:
+            return False
+        wm_class = xwindow.get_wm_class()
+        return wm_class is not None and wm_class[1] == GAME_WM_CLASS
 
     def kind(self, window, caption):
         """'about', 'victory', 'quiz' or 'title' for a shown window."""

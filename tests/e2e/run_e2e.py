@@ -26,6 +26,7 @@ from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOU
                      Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
 import orca_game
+import read_aloud
 from screen_reader import QuizScreen, ScreenReader
 
 TITLE_CLIENT = (632, 434)
@@ -537,7 +538,8 @@ def quiz_frame(frame):
 
 def check_asking(quiz, right, why):
     r = quiz.reader
-    check(quiz.question.name == "What is the capital of %s?" % quiz.country.name,
+    # Spoken, a hyphen is a space.
+    check(quiz.question.name == "What is the capital of %s?" % quiz.country.name.replace("-", " "),
           "%s: the question reads %r with the country %r"
           % (why, quiz.question.name, quiz.country.name))
     for panel in quiz.panels:
@@ -598,7 +600,7 @@ def whole_game_played_through_the_accessibility_interface(row):
             def outcome():
                 # The victory card shows before the quiz screen goes: for a moment both do,
                 # and then the quiz screen's objects are gone.
-                if any(says("Well done!")(frame) for frame in reader.frames()):
+                if any(says("You won!")(frame) for frame in reader.frames()):
                     return "won"
                 marked = quiz.marked()
                 return len(marked) == 1 and marked
@@ -635,7 +637,7 @@ def whole_game_played_through_the_accessibility_interface(row):
         else:
             raise Failure("400 questions brought only %d right answers" % right)
         print("won after %d questions" % (asked + 1))
-        only_frame(reader, "victory card", says("Well done! You flew round the world!"), 5.0)
+        only_frame(reader, "victory card", says("You won!"), 5.0)
         only_frame(reader, "title screen again", says("Press any key to fly round the world"),
                    6.0)
         d.expect_running("a won game leads back to the title screen")
@@ -716,6 +718,43 @@ def game_goes_on_whatever_the_bells(row):
             # Leaving never waits for the server either.
             quiz.window.close_box()
             d.expect_exit("the only window was closed, the sound server still hung", timeout=1.5)
+
+
+# -- the command line, and the read-aloud mode (read_aloud.py) -----------------------------
+
+@test("help", "version", "unknown_option", "argument")
+def command_line_answered_without_a_display(row):
+    read_aloud.command_line(BINARY, row)
+
+
+@test()
+def read_aloud_says_each_step_in_order(row):
+    read_aloud.says_each_step_in_order(BINARY, row)
+
+
+@test()
+def read_aloud_cut_by_a_key_and_a_click(row):
+    read_aloud.cut_by_a_key_and_a_click(BINARY, row)
+
+
+@test()
+def read_aloud_victory_heard_whole(row):
+    read_aloud.victory_heard_whole(BINARY, row)
+
+
+@test()
+def read_aloud_silent_without_the_option(row):
+    read_aloud.silent_without_the_option(BINARY, row)
+
+
+@test("absent", "stopped")
+def read_aloud_plays_on_without_the_speech_service(row):
+    read_aloud.plays_on_without_the_service(BINARY, row)
+
+
+@test()
+def read_aloud_leaves_the_talking_to_orca(row):
+    read_aloud.no_second_voice_while_orca_listens(BINARY, row)
 
 
 # -- running ------------------------------------------------------------------------------

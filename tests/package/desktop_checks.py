@@ -6,6 +6,9 @@
     desktop_checks.py GLOBETREK DESKTOP_ENTRY wayland    on Weston alone (no XWayland, DISPLAY
                                                          naming no server) the title screen
                                                          is shown, under the entry's id
+    desktop_checks.py GLOBETREK DESKTOP_ENTRY actions    the entry passes desktop-file-validate
+                                                         and the program takes the options of
+                                                         each of its Exec lines
 
 DESKTOP_ENTRY is the entry as installed or its template (packaging/globetrek.desktop.in): its
 file name up to ".desktop" is the id. Exits 0 when the check holds, 1 with the reason.
@@ -123,14 +126,46 @@ def check_wayland(binary, desktop_id):
     print("title screen shown on Wayland alone, app id %r" % app_id)
 
 
+def check_actions(binary, entry):
+    import shlex
+    import tempfile
+    with open(entry) as f:
+        text = f.read()
+    with tempfile.TemporaryDirectory(prefix="globetrek-entry-") as work:
+        written = os.path.join(work, os.path.basename(entry).replace(".desktop.in", ".desktop"))
+        with open(written, "w") as f:
+            f.write(text.replace("@GLOBETREK_DATA_DIR@", "/usr/share/globetrek"))
+        result = subprocess.run(["desktop-file-validate", written], capture_output=True, text=True)
+        if result.returncode != 0 or result.stdout.strip():
+            raise Failure("desktop-file-validate: %s" % (result.stdout + result.stderr).strip())
+        actions = re.findall(r"^Actions=(.*)$", text, re.M)
+        execs = re.findall(r"^Exec=(.*)$", text, re.M)
+        if not actions or len(execs) != 1 + len([a for a in actions[0].split(";") if a]):
+            raise Failure("expected the entry's Exec and one per action, found %s for actions %s"
+                          % (execs, actions))
+        for line in execs:
+            # The options as the desktop passes them; --version makes the program answer
+            # and leave once it has taken them.
+            argv = [binary] + shlex.split(line)[1:] + ["--version"]
+            result = subprocess.run(argv, capture_output=True, text=True, timeout=10,
+                                    env=dict(os.environ, DISPLAY=":999"))
+            if result.returncode != 0:
+                raise Failure("Exec=%s: the program refused its options (%d): %s"
+                              % (line, result.returncode, result.stderr.strip()))
+            print("Exec=%s: options taken" % line)
+
+
 def main(argv):
-    if len(argv) != 4 or argv[3] not in ("wm_class", "wayland"):
+    if len(argv) != 4 or argv[3] not in ("wm_class", "wayland", "actions"):
         print(__doc__, file=sys.stderr)
         return 2
     binary, entry, check = os.path.abspath(argv[1]), argv[2], argv[3]
     try:
         desktop_id = entry_id_and_wm_class(entry)
-        (check_wm_class if check == "wm_class" else check_wayland)(binary, desktop_id)
+        if check == "actions":
+            check_actions(binary, entry)
+        else:
+            (check_wm_class if check == "wm_class" else check_wayland)(binary, desktop_id)
     except Failure as failure:
         print("FAIL %s: %s" % (check, failure))
         return 1

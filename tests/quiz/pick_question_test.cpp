@@ -16,34 +16,32 @@ class PickQuestionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void rowIsTheWholePartOfU161_data();
-    void rowIsTheWholePartOfU161();
+    void rowIsTheWholePartOfUTimesRowCount_data();
+    void rowIsTheWholePartOfUTimesRowCount();
     void valueOutsideTheUnitIntervalStops_data();
     void valueOutsideTheUnitIntervalStops();
     void clockSeededSourceCoversEveryRowEvenly();
 };
 
-void PickQuestionTest::rowIsTheWholePartOfU161_data() {
+// Rows counted from the bank, so a question added or taken away changes no row here.
+void PickQuestionTest::rowIsTheWholePartOfUTimesRowCount_data() {
     QTest::addColumn<double>("u");
     QTest::addColumn<int>("row");
+    constexpr double rows = QuestionBank::RowCount;
+    constexpr int last = QuestionBank::RowCount - 1;
     const double belowOne = std::nextafter(1.0, 0.0);
     const float floatBelowOne = std::nextafter(1.0f, 0.0f);
     QTest::newRow("u 0 gives row 0, Columbia") << 0.0 << 0;
-    QTest::newRow("u 0.006 (0.97 rows) is floored, not rounded up") << 0.006 << 0;
-    QTest::newRow("u 0.5 (80.5 rows) gives row 80, Argentina") << 0.5 << 80;
-    QTest::newRow("band edge: middle of row 40") << 40.5 / 161 << 40;
-    QTest::newRow("band edge: middle of row 41") << 41.5 / 161 << 41;
-    QTest::newRow("band edge: middle of row 80") << 80.5 / 161 << 80;
-    QTest::newRow("band edge: middle of row 81") << 81.5 / 161 << 81;
-    QTest::newRow("band edge: middle of row 120") << 120.5 / 161 << 120;
-    QTest::newRow("band edge: middle of row 121") << 121.5 / 161 << 121;
-    QTest::newRow("u 160/161 gives row 160, South Korea") << 160.0 / 161 << 160;
-    QTest::newRow("u 160.5/161 gives row 160") << 160.5 / 161 << 160;
-    QTest::newRow("largest double below 1 stays in row 160") << belowOne << 160;
-    QTest::newRow("largest float below 1 stays in row 160") << double(floatBelowOne) << 160;
+    QTest::newRow("u of 0.97 rows is floored, not rounded up") << 0.97 / rows << 0;
+    for (int edge : {40, 41, 80, 81, 120, 121})
+        QTest::addRow("band edge: middle of row %d", edge) << (edge + 0.5) / rows << edge;
+    QTest::addRow("u at the start of the last row gives row %d", last) << last / rows << last;
+    QTest::addRow("u in the middle of the last row gives row %d", last) << (last + 0.5) / rows << last;
+    QTest::addRow("largest double below 1 stays in row %d", last) << belowOne << last;
+    QTest::addRow("largest float below 1 stays in row %d", last) << double(floatBelowOne) << last;
 }
 
-void PickQuestionTest::rowIsTheWholePartOfU161() {
+void PickQuestionTest::rowIsTheWholePartOfUTimesRowCount() {
     QFETCH(double, u);
     QFETCH(int, row);
     int calls = 0;
@@ -55,7 +53,7 @@ void PickQuestionTest::rowIsTheWholePartOfU161() {
     QCOMPARE(calls, 1);  // one value per pick: no redraws that would bend the odds
 }
 
-// A broken source must not turn into row 161 or a negative row.
+// A broken source must not turn into a row past the last or a negative row.
 void PickQuestionTest::valueOutsideTheUnitIntervalStops_data() {
     QTest::addColumn<double>("u");
     QTest::newRow("u exactly 1") << 1.0;
@@ -71,13 +69,16 @@ void PickQuestionTest::valueOutsideTheUnitIntervalStops() {
                                               QString::fromStdString(end.stderrText))));
 }
 
-// 100,000 picks through the production source. Every row is expected about 621 times, so a
+// 100,000 picks through the production source. Every row is expected some 600 times, so a
 // row never seen would mean a row the draw cannot reach. The chi-square statistic over the
-// 161 rows has 160 degrees of freedom; a fair draw exceeds 260 with probability about 1e-6,
-// while a clock that does not advance between picks, or a biased scaling, lands far above it.
+// rows has one degree of freedom fewer than there are rows (160 for 161 rows); a fair draw
+// lies more than 5.6 standard deviations above its mean (260 for 161 rows) with probability
+// about 1e-6, while a clock that does not advance between picks, or a biased scaling, lands
+// far above it.
 void PickQuestionTest::clockSeededSourceCoversEveryRowEvenly() {
     constexpr int kPicks = 100'000;
-    constexpr double kChiSquareBound = 260;
+    constexpr double kFreedom = QuestionBank::RowCount - 1;
+    const double kChiSquareBound = std::round(kFreedom + 5.6 * std::sqrt(2 * kFreedom));
     std::array<int, QuestionBank::RowCount> counts{};
     int outside = 0;
     double lowest = 1, highest = 0;

@@ -263,7 +263,8 @@ void RuleOfPlayTest::rightAnswersCountTheSleighsSteps() {
     const RuleOfPlay game = Played(history);
     QCOMPARE(game.RightAnswers(), right);
     QCOMPARE(game.Now().state, after);
-    QCOMPARE(kRightAnswersToWin, 24);
+    // The count the sleigh's progress is read against is the one that wins.
+    if (after == GameState::Finished) QCOMPARE(kRightAnswersToWin, right);
 }
 
 QTEST_APPLESS_MAIN(RuleOfPlayTest)

@@ -7,6 +7,8 @@
 #include "screens_fixture.h"
 
 #include "screens/accessibility.h"
+#include "screens/spoken_words.h"
+#include "screens/windows.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -30,8 +32,9 @@ void Press(QObject* object) {
     Accessible(object)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
 }
 
-// "P" pressable, "-" disabled without an action; "R" marks the panel reported right. One
-// letter pair per panel: "P P P P " before an answer, "-R- - - " after one on Columbia.
+// "+" pressable, "-" disabled without an action; "*" marks the panel reported right. One
+// pair of marks per panel: "+ + + + " before an answer, "-*- - - " after one on Columbia.
+// (Marks, not letters: the letters are the play notation's.)
 QString Panels(const Screens& s) {
     QString text;
     for (int k = 0; k < 4; ++k) {
@@ -42,8 +45,8 @@ QString Panels(const Screens& s) {
         const bool right = panel->state().checked;
         if (right != (panel->text(QAccessible::Description) == QLatin1String("the right answer")))
             return QStringLiteral("panel %1 disagrees with itself").arg(k);
-        text += pressable ? u'P' : disabledWithoutAction ? u'-' : u'?';
-        text += right ? u'R' : u' ';
+        text += pressable ? u'+' : disabledWithoutAction ? u'-' : u'?';
+        text += right ? u'*' : u' ';
     }
     return text;
 }
@@ -89,6 +92,10 @@ private slots:
     void wholeGameByActions();
     void cardsSayWhatTheirPicturesSay_data();
     void cardsSayWhatTheirPicturesSay();
+    void wordsAreForTheEar_data();
+    void wordsAreForTheEar();
+    void nothingSaysColonDashOrCopyright();
+    void newsOfEachInput();
 
     // While a screen reader listens.
     void cleanup() { screens::AssumeScreenReaderListening(false); }
@@ -104,7 +111,7 @@ void AccessibilityTest::freshQuestion() {
     s.DrawRows({81});  // Paraguay
     s.StartGame();
     QCOMPARE(Question(s), QStringLiteral("What is the capital of Paraguay?"));
-    QCOMPARE(Panels(s), QStringLiteral("P P P P "));
+    QCOMPARE(Panels(s), QStringLiteral("+ + + + "));
     for (int k = 0; k < 4; ++k) {
         QAccessibleInterface* panel = Accessible(s.Panel(k));
         QCOMPARE(panel->role(), QAccessible::Button);
@@ -119,8 +126,8 @@ void AccessibilityTest::pressActsLikeAClick_data() {
     QTest::addColumn<QString>("panels");
     QTest::addColumn<int>("sleigh");
     // Row 0 is Columbia: panel 0 right.
-    QTest::newRow("right") << 0 << "-R- - - " << 1;
-    QTest::newRow("wrong") << 2 << "-R- - - " << 0;
+    QTest::newRow("right") << 0 << "-*- - - " << 1;
+    QTest::newRow("wrong") << 2 << "-*- - - " << 0;
 }
 
 void AccessibilityTest::pressActsLikeAClick() {
@@ -150,7 +157,7 @@ void AccessibilityTest::nextBringsTheNewQuestion() {
     Press(s.Panel(1));
     s.Click(WindowId::frmCapitals, "cmdNext");
     QCOMPARE(Question(s), QStringLiteral("What is the capital of Bolivia?"));
-    QCOMPARE(Panels(s), QStringLiteral("P P P P "));
+    QCOMPARE(Panels(s), QStringLiteral("+ + + + "));
 }
 
 void AccessibilityTest::wholeGameByActions() {
@@ -162,7 +169,7 @@ void AccessibilityTest::wholeGameByActions() {
         QCOMPARE(Sleigh(s), right);
         // Next's own action clicks it after a short animation.
         Press(s.Control(WindowId::frmCapitals, "cmdNext"));
-        QTRY_COMPARE(Panels(s), QStringLiteral("P P P P "));
+        QTRY_COMPARE(Panels(s), QStringLiteral("+ + + + "));
     }
     s.Settle();
     QCOMPARE(s.Loaded(), QStringLiteral("V"));
@@ -173,14 +180,15 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay_data() {
     QTest::addColumn<int>("card");
     QTest::addColumn<QStringList>("words");
     QTest::newRow("title") << "T" << int(WindowId::frmHome)
-                           << QStringList{"Globetrek", "Press any key to fly round the world!",
-                                          "No snowmen were melted in making this game."};
-    QTest::newRow("victory") << "V" << int(WindowId::frmSRight)
-                             << QStringList{"Well done! You flew round the world!"};
+                           << QStringList{"Globetrek", "Press any key to fly round the world!"};
+    QTest::newRow("victory") << "V" << int(WindowId::frmSRight) << QStringList{"You won!"};
     QTest::newRow("About") << "A" << int(WindowId::frmAbout)
-                           << QStringList{"Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
+                           << QStringList{"About Globetrek", "Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
                                           "Frostmarch FM1 2XM", "hello@brindlewood.example.org",
-                                          "Telephone 555-0142", "Programming: the Globetrek team"};
+                                          "Telephone 555 0142", "the Globetrek team", "Alt F4"};
+    // The quiz screen is named briefly, and heard through its controls.
+    RequireRowForEachWindow({WindowId::frmHome, WindowId::frmSRight, WindowId::frmAbout},
+                            {WindowId::frmCapitals});
 }
 
 void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
@@ -193,6 +201,58 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
     for (const QString& phrase : words) QVERIFY2(name.contains(phrase), qPrintable(name));
 }
 
+void AccessibilityTest::wordsAreForTheEar_data() {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("a hyphen in a city") << screens::QuestionWords(72)
+                                        << "What is the capital of Benin? Cotonou, Porto Novo, Save, Kandi.";
+    QTest::newRow("a hyphen in a country") << screens::ResultWords(75, false, 3)
+                                           << "The capital of Guinea Bissau is Bissau.";
+    QTest::newRow("right") << screens::ResultWords(81, true, 5) << "Right! Asuncion. 5 of 24.";
+    QTest::newRow("the last right answer") << screens::ResultWords(78, true, 24)
+                                           << "Right! Port au Prince. 24 of 24.";
+    QTest::newRow("a place") << screens::PlaceWords(111, 0) << "Fort Sibut, 1 of 4";
+    QTest::newRow("colon, dash, copyright")
+        << screens::ForTheEar(QStringLiteral("Acme: Games \u00A9 2026 - Snow-day  Co"))
+        << "Acme, Games 2026 Snow day Co";
+}
+
+void AccessibilityTest::wordsAreForTheEar() {
+    QFETCH(QString, words);
+    QFETCH(QString, heard);
+    QCOMPARE(words, heard);
+}
+
+void AccessibilityTest::nothingSaysColonDashOrCopyright() {
+    QStringList said;
+    for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row)
+        said << screens::QuestionWords(row) << screens::ResultWords(row, false, 0)
+             << screens::WonWords(row);
+    for (const auto& window : screens::kAllWindows) said << screens::WindowWords(window.id);
+    for (const QString& words : said)
+        for (QChar c : {QChar(u':'), QChar(u'-'), QChar(0x00A9)})
+            QVERIFY2(!words.contains(c), qPrintable(words));
+}
+
+void AccessibilityTest::newsOfEachInput() {
+    // Row 0 is Columbia, panel 0 right; row 81 Paraguay, panel 2 right.
+    using News = screens::QuizNews;
+    quiz::RuleOfPlay game;
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::GameStart{}), 81, 0),
+             (News{News::Question, "What is the capital of Paraguay? Villarrica, Luque, Asuncion, Concepcion."}));
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 81, true}), 81, 0),
+             (News{News::Result, "The capital of Paraguay is Asuncion."}));
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{2, 81, true}), 81, 0), News{});  // answered
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::Next{}), 0, 0).kind, News::Question);
+    for (int right = 1; right < 24; ++right) {
+        QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, right),
+                 (News{News::Result, QStringLiteral("Right! Bogota. %1 of 24.").arg(right)}));
+        game.Handle(quiz::Next{});
+    }
+    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, 24),
+             (News{News::Won, "Right! Bogota. 24 of 24. You won!"}));
+}
+
 void AccessibilityTest::keysReachAndPressThePanels_data() {
     QTest::addColumn<QList<int>>("keys");  // after the quiz screen opens, focus on Home
     QTest::addColumn<QString>("focused");  // the control with the focus after them
@@ -201,18 +261,18 @@ void AccessibilityTest::keysReachAndPressThePanels_data() {
     const int tab = Qt::Key_Tab, backtab = Qt::Key_Backtab, down = Qt::Key_Down, up = Qt::Key_Up,
               right = Qt::Key_Right, left = Qt::Key_Left;
     // Row 0 is Columbia: panel 0 right.
-    QTest::newRow("Tab reaches the first city") << QList{tab} << "lblAns(0)" << "-R- - - " << 1;
+    QTest::newRow("Tab reaches the first city") << QList{tab} << "lblAns(0)" << "-*- - - " << 1;
     QTest::newRow("Down on Home reaches the first city") << QList{down} << "lblAns(0)"
-                                                         << "-R- - - " << 1;
-    QTest::newRow("Down moves on") << QList{tab, down, down} << "lblAns(2)" << "-R- - - " << 0;
+                                                         << "-*- - - " << 1;
+    QTest::newRow("Down moves on") << QList{tab, down, down} << "lblAns(2)" << "-*- - - " << 0;
     QTest::newRow("Right moves on, Left back") << QList{tab, right, right, left} << "lblAns(1)"
-                                                << "-R- - - " << 0;
+                                                << "-*- - - " << 0;
     QTest::newRow("Tab after the last city reaches Home")
-        << QList{tab, tab, tab, tab, tab} << "cmdHome" << "P P P P " << 0;
+        << QList{tab, tab, tab, tab, tab} << "cmdHome" << "+ + + + " << 0;
     QTest::newRow("Shift+Tab from Home reaches the last city") << QList{backtab} << "lblAns(3)"
-                                                               << "-R- - - " << 0;
+                                                               << "-*- - - " << 0;
     QTest::newRow("Up from the first city reaches Home") << QList{tab, up} << "cmdHome"
-                                                         << "P P P P " << 0;
+                                                         << "+ + + + " << 0;
 }
 
 void AccessibilityTest::keysReachAndPressThePanels() {
@@ -234,10 +294,10 @@ void AccessibilityTest::keysReachAndPressThePanels() {
     QCOMPARE(s.Cues().size(), std::size_t(sleigh));
     QCOMPARE(FocusName(s), QStringLiteral("cmdNext"));  // the next step is one key away
     s.Key(WindowId::frmCapitals, Qt::Key_Return, QStringLiteral("\r"));
-    QCOMPARE(Panels(s), QStringLiteral("P P P P "));
+    QCOMPARE(Panels(s), QStringLiteral("+ + + + "));
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
     s.Key(WindowId::frmCapitals, Qt::Key_Enter, QStringLiteral("\r"));  // the keypad's Enter
-    QCOMPARE(Panels(s), QStringLiteral("-R- - - "));
+    QCOMPARE(Panels(s), QStringLiteral("-*- - - "));
 }
 
 void AccessibilityTest::listenerHearsEachStep() {

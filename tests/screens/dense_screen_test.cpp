@@ -26,6 +26,8 @@ void DenseScreenTest::windowPicture_data() {
     QTest::newRow("quiz screen: the map") << "Q" << WindowId::frmCapitals << ":/artwork/worldmap@2x.jpg";
     QTest::newRow("victory card") << "V" << WindowId::frmSRight << ":/artwork/victory@2x.jpg";
     QTest::newRow("About card") << "T+A" << WindowId::frmAbout << ":/artwork/about@2x.jpg";
+    RequireRowForEachWindow({WindowId::frmHome, WindowId::frmCapitals, WindowId::frmSRight,
+                             WindowId::frmAbout});
 }
 
 void DenseScreenTest::windowPicture() {

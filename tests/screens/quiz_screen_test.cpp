@@ -25,12 +25,12 @@ QColor PanelColour(QWidget* panel) {
     return panel->grab().toImage().pixelColor(panel->width() - 3, 2);
 }
 
-// "BBPB": each panel's colour as drawn, Blue, Purple or ? for anything else.
+// "..#.": each panel's colour as drawn, "." blue, "#" purple (marked right), "?" anything else.
 QString PanelColours(const Screens& s) {
     QString colours;
     for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) {
         const QColor c = PanelColour(s.Panel(k));
-        colours += c == kBlue ? u'B' : c == kPurple ? u'P' : u'?';
+        colours += c == kBlue ? u'.' : c == kPurple ? u'#' : u'?';
     }
     return colours;
 }
@@ -215,7 +215,7 @@ void QuizScreenTest::freshGame() {
     QCOMPARE(quiz->frameGeometry().topLeft(), QPoint(0, 0));
     QCOMPARE(Texts(s), QStringLiteral("Zaire|Kole|Ubundu|Panda|Kinshasa"));
     QCOMPARE(PanelsEnabled(s), QStringLiteral("1111"));
-    QCOMPARE(PanelColours(s), QStringLiteral("BBBB"));
+    QCOMPARE(PanelColours(s), QStringLiteral("...."));
     QCOMPARE(Button(s, "cmdNext")->isVisible(), false);
     QCOMPARE(Button(s, "cmdNext")->isEnabled(), false);
     QCOMPARE(s.SleighAt(), QPoint(8, 80));
@@ -231,12 +231,12 @@ void QuizScreenTest::answer_data() {
     QTest::addColumn<QPoint>("sleigh");
 
     const QPoint start(8, 80), oneStep(24, 88);  // Left 365, Top 1315 twips, to the pixel
-    QTest::newRow("wrong: Columbia, Medellin") << 0 << 2 << "PBBB" << start;
-    QTest::newRow("right: Columbia, Bogota") << 0 << 0 << "PBBB" << oneStep;
-    QTest::newRow("right at a band edge: Uruguay") << 41 << 1 << "BPBB" << oneStep;
-    QTest::newRow("wrong at a band edge: Paraguay") << 81 << 1 << "BBPB" << start;
-    QTest::newRow("right at a band edge: Bolivia") << 121 << 3 << "BBBP" << oneStep;
-    QTest::newRow("wrong, last row: South Korea") << 160 << 0 << "BBBP" << start;
+    QTest::newRow("wrong: Columbia, Medellin") << 0 << 2 << "#..." << start;
+    QTest::newRow("right: Columbia, Bogota") << 0 << 0 << "#..." << oneStep;
+    QTest::newRow("right at a band edge: Uruguay") << 41 << 1 << ".#.." << oneStep;
+    QTest::newRow("wrong at a band edge: Paraguay") << 81 << 1 << "..#." << start;
+    QTest::newRow("right at a band edge: Bolivia") << 121 << 3 << "...#" << oneStep;
+    QTest::newRow("wrong at the last band: South Korea") << 160 << 0 << "...#" << start;
 }
 
 void QuizScreenTest::answer() {
@@ -269,7 +269,7 @@ void QuizScreenTest::answer() {
 
     s.Click(WindowId::frmCapitals, "cmdNext");
     QCOMPARE(Texts(s), QStringLiteral("Zaire|Kole|Ubundu|Panda|Kinshasa"));
-    QCOMPARE(PanelColours(s), QStringLiteral("BBBB"));
+    QCOMPARE(PanelColours(s), QStringLiteral("...."));
     QCOMPARE(PanelsEnabled(s), QStringLiteral("1111"));
     QVERIFY(Button(s, "cmdNext")->isVisible());
     QVERIFY(!Button(s, "cmdNext")->isEnabled());

@@ -291,6 +291,8 @@ void ScreenFlowTest::windowDesign_data() {
                                   << QColor(0, 0, 255) << "" << false;
     QTest::newRow("About card") << "T+A" << WindowId::frmAbout << QStringLiteral(ABOUT_CAPTION)
                                 << QSize(632, 308) << QColor(0, 0, 0) << "" << false;
+    RequireRowForEachWindow({WindowId::frmHome, WindowId::frmCapitals, WindowId::frmSRight,
+                             WindowId::frmAbout});
 }
 
 void ScreenFlowTest::windowDesign() {

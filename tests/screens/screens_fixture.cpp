@@ -9,10 +9,23 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace screens_test {
 
-Screens::Screens()
-    : program_([this] { return Uniform(); }, [this](const QString& path) { RecordCue(path); }) {}
+Screens::Screens(bool readAloud)
+    : program_(
+          [this] { return Uniform(); }, [this](const QString& path) { RecordCue(path); },
+          readAloud ? std::function<void(const QString&, std::chrono::milliseconds)>(
+                          [this](const QString& words, std::chrono::milliseconds after) {
+                              spoken_ << (after.count() > 0 ? "say after the bells: " : "say: ") + words;
+                          })
+                    : nullptr,
+          // Qt offers an input to each widget on its way, and each cuts: one cut is told once.
+          readAloud ? std::function<void()>([this] {
+              if (spoken_.isEmpty() || spoken_.back() != QLatin1String("hush")) spoken_ << QStringLiteral("hush");
+          })
+                    : nullptr) {}
 
 Screens::~Screens() = default;
 
@@ -135,6 +148,10 @@ void Screens::Reach(const QString& state) {
     }
     if (state.startsWith(u'Q') || state.startsWith(u'V')) StartGame();
     if (state.startsWith(u'V')) WinGame();
+    // A state this does not know how to reach stops the run rather than test another one.
+    if (Loaded() != state)
+        qFatal("Reach(\"%s\") does not know that state: it reached \"%s\"", qPrintable(state),
+               qPrintable(Loaded()));
 }
 
 void Screens::Play(std::string_view script) {
@@ -173,5 +190,18 @@ QString Screens::RegistryLoaded() const {
 }
 
 QPoint Screens::SleighAt() const { return Control(WindowId::frmCapitals, "imgBus")->pos(); }
+
+void RequireRowForEachWindow(std::initializer_list<WindowId> rows,
+                             std::initializer_list<WindowId> spared) {
+    for (const screens::WindowDeclaration& window : screens::kAllWindows) {
+        const auto in = [&window](std::initializer_list<WindowId> ids) {
+            return std::find(ids.begin(), ids.end(), window.id) != ids.end();
+        };
+        if (in(rows) || in(spared)) continue;
+        const QByteArray message = "no row for window " + QByteArray(1, window.letter) +
+                                   " of screens/windows.h: give it one";
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+    }
+}
 
 }  // namespace screens_test

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -31,7 +32,8 @@ struct Cue {
 // tests/support/program_under_test.h.
 class Screens {
 public:
-    Screens();
+    // Read aloud, what the voice is told goes to Spoken().
+    explicit Screens(bool readAloud = false);
     ~Screens();
     Screens(const Screens&) = delete;
     Screens& operator=(const Screens&) = delete;
@@ -64,7 +66,7 @@ public:
     // Plays a script of tests/support/play_notation.h on the quiz screen.
     void Play(std::string_view script);
     // Reaches a state named in the notation of Loaded() ("T", "Q+A", "V+A", "A", ...) from
-    // the title screen, by real events.
+    // the title screen, by real events; a state it does not know stops the run.
     void Reach(const QString& state);
 
     // The shown windows of the program, e.g. "Q+A"; "" when none. A second window of one kind
@@ -76,6 +78,8 @@ public:
     bool Ended() const { return Registry().HasEnded(); }
     int EndedSignals() const { return program_.EndedSignals(); }
     const std::vector<Cue>& Cues() const { return cues_; }
+    // The voice's requests in order: "hush", "say: WORDS", or "say after the bells: WORDS".
+    const QStringList& Spoken() const { return spoken_; }
     QPoint SleighAt() const;
 
 private:
@@ -87,7 +91,14 @@ private:
     // Before the program, whose title screen could already draw or ring.
     std::deque<int> rows_;
     std::vector<Cue> cues_;
+    QStringList spoken_;
     test_support::ProgramUnderTest program_;
 };
+
+// For a table of a row per window, in its _data function: fails the test for each window of
+// screens/windows.h that has no row (nor is spared on purpose), so that a window added there
+// cannot go untested.
+void RequireRowForEachWindow(std::initializer_list<WindowId> rows,
+                             std::initializer_list<WindowId> spared = {});
 
 }  // namespace screens_test

@@ -1,5 +1,6 @@
 #include "support/program_under_test.h"
 
+#include "screens/menu_style.h"
 #include "screens/register_screens.h"
 
 #include <QApplication>
@@ -27,11 +28,16 @@ void DropOffscreenNotice(QtMsgType type, const QMessageLogContext& context, cons
 
 }  // namespace
 
-ProgramUnderTest::ProgramUnderTest(quiz::UniformSource draw,
-                                   std::function<void(const QString& path)> cue) {
+ProgramUnderTest::ProgramUnderTest(
+    quiz::UniformSource draw, std::function<void(const QString& path)> cue,
+    std::function<void(const QString& words, std::chrono::milliseconds after)> say,
+    std::function<void()> hush) {
     if (!testlibHandler) testlibHandler = qInstallMessageHandler(DropOffscreenNotice);
     QApplication::setQuitOnLastWindowClosed(false);  // as main() does: the registry decides
-    screens::RegisterScreens(registry_, {std::move(draw), std::move(cue), [](const QString&) {}});
+    if (!dynamic_cast<const screens::DesignedStyle*>(QApplication::style()))  // as main() sets it
+        QApplication::setStyle(new screens::DesignedStyle);
+    screens::RegisterScreens(registry_, {std::move(draw), std::move(cue), [](const QString&) {},
+                                         std::move(say), std::move(hush)});
     QObject::connect(&registry_, &app::WindowRegistry::ended, [this] { ++endedSignals_; });
     registry_.Show(app::WindowId::frmHome);
     Settle();

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -23,7 +24,10 @@ namespace test_support {
 // first one on, the offscreen platform's notices are kept out of the test log.
 class ProgramUnderTest {
 public:
-    ProgramUnderTest(quiz::UniformSource draw, std::function<void(const QString& path)> cue);
+    // `say` and `hush`, when given, are the read-aloud voice (screens/register_screens.h).
+    ProgramUnderTest(quiz::UniformSource draw, std::function<void(const QString& path)> cue,
+                     std::function<void(const QString& words, std::chrono::milliseconds after)> say = {},
+                     std::function<void()> hush = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "quiz/pick_question.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace screens {
+
+// What the windows need from outside the window system; tests pass their own.
+struct Services {
+    quiz::UniformSource uniform;                      // for the question draw
+    std::function<void(const QString& path)> playCue;     // rings the bells
+    std::function<void(const QString& path)> prepareCue;  // readies them ahead of the first ring
+    // The read-aloud mode's voice; empty while it is off. `say` queues words behind what is
+    // being said, to start once `after` has passed; `hush` cuts what is said and what waits.
+    std::function<void(const QString& words, std::chrono::milliseconds after)> say = {};
+    std::function<void()> hush = {};
+};
+
+}  // namespace screens

@@ -1,0 +1,55 @@
+#pragma once
+
+// The words a listener hears, from one source for every voice that speaks them: a screen
+// reader and the game's own voice. They are written for the ear: a screen reader at its
+// usual punctuation level says "colon", "dash" and "copyright" for ":", "-" and "©", so no
+// word here holds them, and a city like Porto-Novo is two spoken words. What the screens
+// show is left as it is.
+
+#include "app/window_registry.h"
+#include "quiz/question_bank.h"
+#include "quiz/rule_of_play.h"
+
+#include <QString>
+
+namespace screens {
+
+// Text made fit to be spoken: a hyphen between words as a space, a colon as a comma, no
+// copyright sign, no run of spaces.
+QString ForTheEar(QString text);
+
+// A city of a row, as spoken.
+QString CityWords(quiz::Row row, int column);
+// "What is the capital of Paraguay?": the question alone, as the quiz screen's question reads.
+QString QuestionPhrase(quiz::Row asked);
+// The question with its four cities in panel order: "What is the capital of Paraguay?
+// Villarrica, Luque, Asuncion, Concepcion."
+QString QuestionWords(quiz::Row asked);
+// "5 of 24": right answers so far, out of the number that wins.
+QString ProgressWords(int rightAnswers);
+// "Right! Asuncion. 5 of 24." or "The capital of Paraguay is Asuncion."
+QString ResultWords(quiz::Row asked, bool right, int rightAnswers);
+// The winning answer and the win, short enough to be heard whole while the victory card
+// shows.
+QString WonWords(quiz::Row asked);
+// "Vienna, 4 of 4": a city and its place among the four.
+QString PlaceWords(quiz::Row asked, int column);
+
+// What a window says as it appears: a card what its picture says, the quiz screen a short
+// name. Empty for none.
+QString WindowWords(app::WindowId id);
+
+// What one input's effects give a listener to hear: nothing, a fresh question, the result
+// of an answer, or the winning answer and the win.
+struct QuizNews {
+    enum Kind { None, Question, Result, Won };
+    Kind kind = None;
+    QString words;
+    bool operator==(const QuizNews&) const = default;
+};
+
+// Read once from the effects of an input, with the row on display after them and the
+// right answers so far.
+QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers);
+
+}  // namespace screens

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace speech {
+
+// The game's own voice: words said through the desktop's speech service (speech-dispatcher)
+// from a thread of its own. Say and Hush only hand the request over (a mutex held for a few
+// instructions) and return, so a service that is missing, refuses, or hangs can never hold
+// up the caller: its words are lost, the game plays on in silence, and one line is reported.
+//
+// Words are queued behind what is being said; Hush cuts what is being said and drops what
+// waits. So a caller cuts on the player's input and lets everything else follow in turn.
+class Voice {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Report = std::function<void(const QString& line)>;
+
+    // Starts connecting at once, so the first words need no handshake; `report` gets at most
+    // one line, about the first failure (it may be called from the voice's thread).
+    explicit Voice(Report report);
+    // Stops the thread, waiting for it at most kStopWaitMs; a thread stuck in a call to a hung
+    // service is left behind, to end with the process.
+    ~Voice();
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+
+    // Says the words once `after` has passed and what was asked before is said.
+    void Say(const QString& words, std::chrono::milliseconds after = {});
+    // Cuts what is being said and what waits to be said.
+    void Hush();
+
+    // A little slower than the voice's own pace, for children: on the service's scale from
+    // -100 to 100, where 0 is the voice's default.
+    static constexpr int kRate = -20;
+    static constexpr int kStopWaitMs = 300;
+    // A service that could not be reached is tried again at most this often, with new words.
+    static constexpr auto kRetry = std::chrono::seconds(3);
+    // A call unanswered this long means the service hangs; Say then reports it.
+    static constexpr auto kNoAnswer = std::chrono::seconds(2);
+    // Words waiting beyond this are dropped, oldest first (a hung service, a busy caller).
+    static constexpr int kMaxWaiting = 8;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
+
+}  // namespace speech
