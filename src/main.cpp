@@ -1,5 +1,6 @@
 #include "app/window_registry.h"
 #include "screens/menu_style.h"
+#include "screens/reader_presence.h"
 #include "screens/register_screens.h"
 #include "sound/play_cue.h"
 #include "speech/voice.h"
@@ -120,6 +121,8 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);  // the registry decides when the program ends
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
 
+    // A screen reader may start, quit and start again while the game runs.
+    screens::ReaderPresence::Instance();
     app::WindowRegistry registry;
     screens::Services services{quiz::ClockSeededUniform, sound::PlayCue, sound::PrepareCue};
     if (voice) {

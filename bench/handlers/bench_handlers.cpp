@@ -9,6 +9,7 @@
 #include "screens/frm_capitals.h"
 #include "screens/register_screens.h"
 #include "sound/play_cue.h"
+#include "speech/voice.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -120,6 +123,7 @@ private:
     // The current row's figure of the samples the test function takes on its first row.
     void Report(const std::function<Samples()>& take);
 
+    std::unique_ptr<speech::Voice> voice_;
     app::WindowRegistry registry_;
     screens::frmCapitals* quiz_ = nullptr;
     PaintCounter paints_;
@@ -132,8 +136,19 @@ private:
 void BenchHandlers::initTestCase() {
     // Walks the bank in a fixed order that visits every row, long names included.
     constexpr int rows = quiz::QuestionBank::RowCount;
-    screens::RegisterScreens(registry_, {[this] { return ((draws_++ * 37) % rows + 0.5) / rows; },
-                                         sound::PlayCue, sound::PrepareCue});
+    screens::Services services{[this] { return ((draws_++ * 37) % rows + 0.5) / rows; },
+                               sound::PlayCue, sound::PrepareCue};
+    // GLOBETREK_BENCH_VOICE=1: the same clicks with the read-aloud voice on, as --read-aloud
+    // sets it up (bench/read-aloud-cost runs both).
+    if (qEnvironmentVariableIntValue("GLOBETREK_BENCH_VOICE") == 1) {
+        voice_ = std::make_unique<speech::Voice>(
+            [](const QString& line) { std::fprintf(stderr, "voice: %s\n", qPrintable(line)); });
+        services.say = [this](const QString& words, std::chrono::milliseconds after) {
+            voice_->Say(words, after);
+        };
+        services.hush = [this] { voice_->Hush(); };
+    }
+    screens::RegisterScreens(registry_, services);
     // The first quiz screen of a run also starts the sound layer and decodes the map.
     const qint64 first = NewGame();
     taken_["openQuizScreenFirst"] = {{first}, {first}};

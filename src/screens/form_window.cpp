@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
@@ -80,6 +81,25 @@ bool FormWindow::event(QEvent* event) {
         QTimer::singleShot(1000, this, [this] { pinnedTopLeft_ = false; });
     }
     return QMainWindow::event(event);
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+    if (event->key() == Qt::Key_F10 && !(event->modifiers() & ~Qt::KeypadModifier) && bar &&
+        !bar->actions().isEmpty()) {
+        // Exactly as Alt, then Down: the menu bar takes the keyboard as Alt gives it to it
+        // (Qt has no call for that), then opens its first menu with the first item chosen, so
+        // the arrows and Escape work as they do after Alt.
+        // (An Alt key's event holds the modifiers before it: its own is added as it is read.)
+        QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &altDown);
+        QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        QCoreApplication::sendEvent(this, &altUp);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &down);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -66,6 +66,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // F10 opens the first menu, as GTK desktops do.
+    void keyPressEvent(QKeyEvent* event) override;
 
     app::WindowRegistry& registry_;
 

@@ -123,6 +123,7 @@ void frmCapitals::PrepareFirstOpening() {
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
     : FormWindow(registry, kId, kDesign), services_(services) {
+    HoldEventsWhileBuilt(this);
     // The window's font is its controls' font; the menu bar keeps the desktop's.
     Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();
@@ -163,8 +164,7 @@ void frmCapitals::BuildControls() {
     cmdHome->setFocus();
 
     speech_ = std::make_unique<QuizSpeech>(
-        game_, SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome},
-        *new Announcer(this));  // beside the client area, which holds only the design's controls
+        SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome});
 
     // Read aloud, a city is named when the pointer rests on its panel: how a child who cannot
     // read picks among four words.
@@ -300,6 +300,7 @@ void frmCapitals::FitCountryLabel() {
 void frmCapitals::Apply(const quiz::Effects& effects) {
     using namespace quiz;
     auto panel = [this](std::int16_t index) { return lblAns_[static_cast<std::size_t>(index)]; };
+    QWidget* card = nullptr;
     const auto apply = Overloaded{
         // Top then Left: both put the outer corner at the screen's top-left.
         [this](const SetWindowTop&) { PlaceAtScreenTopLeft(); },
@@ -318,19 +319,18 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
         [this](const SetSleighTop& e) { imgBus_->move(imgBus_->x(), Px(e.twips)); },
         [this](const RequestNewQuestion&) { NewQuestion(); },
         [this](const RequestBells&) { services_.playCue(kBellsFile); },
-        [this](const ShowVictoryCard&) { registry_.Show(app::WindowId::frmSRight); },
+        [&](const ShowVictoryCard&) { card = registry_.Show(app::WindowId::frmSRight); },
         [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
     };
     speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
-    speech_->AfterEffects(effects, QuesNum_);
+    // What a listener hears of them, read once, for the screen reader and for the voice.
+    const QuizNews news = NewsOf(effects, QuesNum_, game_.RightAnswers());
+    speech_->AfterEffects(news, QuesNum_, card);
     // Read aloud: the question and the result (after the bells, which `say` waits for). The
     // win is the victory card's to say, as it appears.
-    if (services_.say) {
-        const QuizNews news = NewsOf(effects, QuesNum_, game_.RightAnswers());
-        if (news.kind == QuizNews::Question || news.kind == QuizNews::Result)
-            services_.say(news.words, {});
-    }
+    if (services_.say && (news.kind == QuizNews::Question || news.kind == QuizNews::Result))
+        services_.say(news.words, {});
 }
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {

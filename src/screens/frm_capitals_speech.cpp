@@ -7,14 +7,22 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPushButton>
 
+#include <cstring>
 #include <variant>
+#include <vector>
 
 namespace screens {
 namespace {
 
 const QString kMarkedRight = QStringLiteral("the right answer");
+// How long after the focus the changes of an input are reported: after the reader has
+// begun to say what the focus brought, long before a listener's next key.
+constexpr int kReportAfterMs = 250;
+// A panel's question and place, which a reader's Where am I says.
+const char* const kWhereAmI = "whereAmI";
 
 // A panel is marked right exactly while it shows the marking colour, as a sighted player
 // sees it.
@@ -31,7 +39,9 @@ public:
         : QAccessibleWidget(panel, QAccessible::Button) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name) return Panel()->text();
+        // The news it carries, if any, then the city as spoken.
+        if (t == QAccessible::Name)
+            return Panel()->accessibleName().isEmpty() ? ForTheEar(Panel()->text()) : Panel()->accessibleName();
         if (t == QAccessible::Description) return MarkedRight(*Panel()) ? kMarkedRight : QString();
         return QAccessibleWidget::text(t);
     }
@@ -50,7 +60,11 @@ public:
         if (action == pressAction() && Panel()->isEnabled()) emit Panel()->clicked();
     }
 
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    // No key of its own. Where a key's name would be, the question and the panel's place:
+    // a reader says a control's shortcut only when asked where the player is.
+    QStringList keyBindingsForAction(const QString&) const override {
+        return {QString(), Panel()->property(kWhereAmI).toString(), QString()};
+    }
 
 private:
     AnswerPanel* Panel() const { return static_cast<AnswerPanel*>(widget()); }
@@ -100,11 +114,106 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 
 void Send(QAccessibleEvent&& event) { QAccessible::updateAccessibility(&event); }
 
+// ---- Holding the events of an input's effects back -------------------------------------------
+
+// What a reader knows of a control: what its events report.
+struct Look {
+    QString name, description, value;
+    QAccessible::State state;
+};
+
+Look LookOf(QObject* control) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+    Look look{iface->text(QAccessible::Name), iface->text(QAccessible::Description), {}, iface->state()};
+    if (QAccessibleValueInterface* value = iface->valueInterface())
+        look.value = value->currentValue().toString();
+    return look;
+}
+
+// The controls whose events are held, and the handler the events went to before.
+// One input's at a time: what they were like before it.
+std::vector<QObject*> quietControls;
+std::vector<Look> looks;
+QAccessible::UpdateHandler previousHandler = nullptr;
+QObject* passing = nullptr;  // the control taking the focus, whose focus event goes at once
+
+void Hold(QAccessibleEvent* event);
+
+void PassOn(QAccessibleEvent* event) {
+    if (previousHandler) {
+        previousHandler(event);
+        return;
+    }
+    // To the platform's bridge, which takes the events while no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&Hold);
+}
+
+// A window being built and shown: its controls' events tell a reader nothing it knew of
+// them, since it knew nothing; it reads the window when it is activated.
+QPointer<QWidget> newWindow;
+bool handlerInstalled = false;
+
+bool InNewWindow(QObject* object) {
+    if (!newWindow || !object || object == newWindow) return false;
+    for (QObject* parent = object->parent(); parent; parent = parent->parent())
+        if (parent == newWindow) return true;
+    return false;
+}
+
+void Hold(QAccessibleEvent* event) {
+    // The focus as the window is activated: without a window manager that may come before
+    // the building handler has returned.
+    if (InNewWindow(event->object()) && event->type() != QAccessible::Focus) return;
+    for (QObject* control : quietControls)
+        if (event->object() == control && control != passing) return;  // reported later, once
+    PassOn(event);
+}
+
+void InstallHold() {
+    if (handlerInstalled) return;
+    previousHandler = QAccessible::installUpdateHandler(&Hold);
+    handlerInstalled = true;
+}
+
+void RemoveHoldIfDone() {
+    if (!handlerInstalled || !quietControls.empty() || newWindow) return;
+    QAccessible::installUpdateHandler(previousHandler);
+    handlerInstalled = false;
+}
+
 }  // namespace
 
-QuizSpeech::QuizSpeech(const quiz::RuleOfPlay& game, const SpokenControls& controls,
-                       Announcer& announcer)
-    : game_(game), controls_(controls), announcer_(announcer) {
+// Reports each change of a control's look once, as the bridge takes it: one state a event.
+void ReportChanges(QObject* control, const Look& before) {
+    const Look after = LookOf(control);
+    if (after.name != before.name) Send(QAccessibleEvent(control, QAccessible::NameChanged));
+    if (after.description != before.description)
+        Send(QAccessibleEvent(control, QAccessible::DescriptionChanged));
+    if (after.state.invisible != before.state.invisible)
+        Send(QAccessibleEvent(control, after.state.invisible ? QAccessible::ObjectHide : QAccessible::ObjectShow));
+    if (after.state.disabled != before.state.disabled) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        Send(QAccessibleStateChangeEvent(control, changed));
+    }
+    if (after.state.checked != before.state.checked) {
+        QAccessible::State changed;
+        changed.checked = true;
+        Send(QAccessibleStateChangeEvent(control, changed));
+    }
+    if (after.value != before.value)
+        Send(QAccessibleValueChangeEvent(control, QAccessible::queryAccessibleInterface(control)
+                                                       ->valueInterface()->currentValue()));
+}
+
+namespace {
+
+}  // namespace
+
+QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
+    // Every accessible interface of the program's own controls, installed once.
     static const bool installed = (QAccessible::installFactory(&Factory), true);
     Q_UNUSED(installed);
     // The panels between Next and Home: Next hands on to the first city, the last to Home.
@@ -112,9 +221,47 @@ QuizSpeech::QuizSpeech(const quiz::RuleOfPlay& game, const SpokenControls& contr
     for (AnswerPanel* panel : controls_.lblAns) {
         QWidget::setTabOrder(previous, panel);
         previous = panel;
+        panel->installEventFilter(this);
     }
     QWidget::setTabOrder(previous, controls_.cmdHome);
+    controls_.cmdNext->installEventFilter(this);
+    controls_.cmdHome->installEventFilter(this);
+    report_.setSingleShot(true);
+    report_.setInterval(kReportAfterMs);
+    connect(&report_, &QTimer::timeout, this, [this] { ReportChanges(); });
     UpdateKeyAnswers();
+    // A reader that starts or quits while the screen is open: a city that keeps the focus
+    // once no reader listens hands it to the control the keys reach without one.
+    QObject::connect(ReaderPresence::Instance(), &ReaderPresence::changed, controls_.cmdHome,
+                     [this](bool listening) {
+                         UpdateKeyAnswers();
+                         if (!listening) {  // news that no one is left to hear
+                             for (AnswerPanel* panel : controls_.lblAns) panel->setAccessibleName({});
+                             controls_.cmdNext->setAccessibleName({});
+                         }
+                         QWidget* focus = controls_.cmdHome->window()->focusWidget();
+                         if (listening || !focus || focus->focusPolicy() != Qt::NoFocus) return;
+                         (controls_.cmdNext->isEnabled() ? controls_.cmdNext : controls_.cmdHome)
+                             ->setFocus(Qt::OtherFocusReason);
+                     });
+}
+
+QuizSpeech::~QuizSpeech() {
+    if (holding_) {  // the window goes: nothing of it is left to report
+        quietControls.clear();
+        RemoveHoldIfDone();
+    }
+}
+
+void HoldEventsWhileBuilt(QWidget* window) {
+    if (!ScreenReaderListening()) return;
+    newWindow = window;
+    InstallHold();
+    // Built and shown in one handler; once it returns, the window is a reader's to find.
+    QTimer::singleShot(0, [] {
+        newWindow = nullptr;
+        RemoveHoldIfDone();
+    });
 }
 
 void QuizSpeech::UpdateKeyAnswers() {
@@ -122,49 +269,105 @@ void QuizSpeech::UpdateKeyAnswers() {
     for (AnswerPanel* panel : controls_.lblAns) panel->setFocusPolicy(policy);
 }
 
-bool QuizSpeech::KeyPlay() const {
-    if (!ScreenReaderListening() || !focusBefore_) return false;
-    for (AnswerPanel* panel : controls_.lblAns)
-        if (focusBefore_ == panel) return true;
-    return focusBefore_ == controls_.cmdNext && keyPlayed_;
+namespace {
+
+std::vector<QObject*> Quiet(const SpokenControls& c) {
+    std::vector<QObject*> quiet(c.lblAns.begin(), c.lblAns.end());
+    quiet.insert(quiet.end(), {c.lblQuestion, c.lblQues, c.imgBus, c.cmdNext, c.cmdHome});
+    return quiet;
 }
+
+}  // namespace
 
 void QuizSpeech::BeforeEffects() {
+    ReportChanges();  // what the last input changed, before anything more changes
+    // A client of the bridge that is no screen reader still hears each change once.
+    if (!ScreenReaderListening() && !QAccessible::isActive()) return;
+    quietControls = Quiet(controls_);
+    looks.clear();
+    for (QObject* control : quietControls) looks.push_back(LookOf(control));
+    holding_ = true;
+    if (!ScreenReaderListening()) return;  // reported as soon as the effects are applied
+    InstallHold();
     focusBefore_ = controls_.cmdHome->window()->focusWidget();
-    if (!KeyPlay()) return;
-    keyPlayed_ = true;
-    focusBefore_->clearFocus();
+    if (focusBefore_) focusBefore_->clearFocus();
 }
 
-void QuizSpeech::AfterEffects(const quiz::Effects& effects, quiz::Row asked) {
-    QWidget* focusNext = KeyPlay() ? focusBefore_ : nullptr;  // where it was, if nothing changed
-    focusBefore_ = nullptr;
-    QString words;
-    for (const quiz::Effect& effect : effects) {
-        if (const auto* e = std::get_if<quiz::SetPanelColour>(&effect)) {
-            AnswerPanel* panel = controls_.lblAns[static_cast<std::size_t>(e->index)];
-            QAccessible::State changed;
-            changed.checked = true;
-            Send(QAccessibleStateChangeEvent(panel, changed));
-            Send(QAccessibleEvent(panel, QAccessible::DescriptionChanged));
-        } else if (std::holds_alternative<quiz::SetSleighLeft>(effect)) {
-            Send(QAccessibleValueChangeEvent(controls_.imgBus, game_.RightAnswers()));
-        } else if (std::holds_alternative<quiz::RequestNewQuestion>(effect)) {
-            // One phrase, on the label read first; setting it sends NameChanged.
-            controls_.lblQuestion->setAccessibleName(QuestionPhrase(asked));
-            UpdateKeyAnswers();
-            if (focusNext) focusNext = controls_.lblAns.front();
-            words = QuestionWords(asked);
-        } else if (const auto* e = std::get_if<quiz::SetAnsState>(&effect);
-                   e && e->value != quiz::kAfterNext) {
-            if (focusNext) focusNext = controls_.cmdNext;
-            words = ResultWords(asked, e->value == quiz::kRight, game_.RightAnswers());
-        } else if (std::holds_alternative<quiz::UnloadQuizScreen>(effect)) {
-            return;  // the victory card speaks for itself
-        }
+void QuizSpeech::ReportChanges() {
+    if (!holding_) return;
+    report_.stop();
+    holding_ = false;
+    const std::vector<QObject*> quiet = std::move(quietControls);
+    quietControls.clear();
+    RemoveHoldIfDone();
+    for (std::size_t i = 0; i < quiet.size(); ++i) screens::ReportChanges(quiet[i], looks[i]);
+}
+
+void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card) {
+    if (news.kind == QuizNews::Question) {
+        // One phrase, on the label read first.
+        controls_.lblQuestion->setAccessibleName(QuestionPhrase(asked));
+        for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
+            controls_.lblAns[static_cast<std::size_t>(k)]->setProperty(
+                kWhereAmI, QuestionPhrase(asked) + u' ' + PlaceWords(asked, k));
+        UpdateKeyAnswers();
     }
-    if (focusNext) focusNext->setFocus(Qt::TabFocusReason);
-    if (!words.isEmpty()) announcer_.Say(words);
+    if (!holding_) return;
+    if (!handlerInstalled) {  // no reader: nothing carried, the changes reported at once
+        ReportChanges();
+        return;
+    }
+    QWidget* carrier = nullptr;
+    switch (news.kind) {
+    case QuizNews::None:
+        carrier = focusBefore_;  // nothing happened: the focus goes back
+        break;
+    case QuizNews::Question:
+        carrier = controls_.lblAns.front();
+        break;
+    case QuizNews::Result:
+        carrier = controls_.cmdNext;
+        break;
+    case QuizNews::Won:
+        if (card) card->setAccessibleName(news.words);  // said as the card appears
+        break;
+    }
+    if (carrier && news.kind != QuizNews::None) Carry(carrier, news.words);
+
+    // The focus at once; the changes a moment later, once the reader has begun to speak: it
+    // works through every event before it says what the focus brought.
+    if (carrier && news.kind != QuizNews::Won && carrier->isEnabled() && carrier->isVisible()) {
+        passing = carrier;
+        carrier->setFocus(Qt::TabFocusReason);
+        passing = nullptr;
+    }
+    report_.start();
+    focusBefore_ = nullptr;
+}
+
+void QuizSpeech::Carry(QWidget* carrier, const QString& news) {
+    carrier->setAccessibleName(QString());
+    const QString own = QAccessible::queryAccessibleInterface(carrier)->text(QAccessible::Name);
+    carrier->setAccessibleName(news + u' ' + own);
+}
+
+void QuizSpeech::ClearNews(QWidget* carrier) {
+    if (!carrier->hasFocus()) carrier->setAccessibleName(QString());
+}
+
+bool QuizSpeech::eventFilter(QObject* watched, QEvent* event) {
+    // A focus that moves on is reported as it moves, after everything that came before it.
+    if (event->type() == QEvent::FocusIn && watched != passing) ReportChanges();
+    // News is old once the focus has left the control that carried it. Cleared after the
+    // focus has moved on, so the reader hears the new focus first.
+    if (event->type() == QEvent::FocusOut) {
+        auto* carrier = static_cast<QWidget*>(watched);
+        if (!carrier->accessibleName().isEmpty())
+            QMetaObject::invokeMethod(
+                this, [carrier = QPointer<QWidget>(carrier), this] { if (carrier) ClearNews(carrier); },
+                Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace screens

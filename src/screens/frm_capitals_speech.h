@@ -2,8 +2,12 @@
 
 #include "quiz/question_bank.h"
 #include "quiz/rule_of_play.h"
+#include "screens/spoken_words.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 
@@ -13,7 +17,6 @@ class QWidget;
 
 namespace screens {
 
-class Announcer;
 class AnswerPanel;
 class SleighPicture;
 
@@ -27,31 +30,50 @@ struct SpokenControls {
     QPushButton* cmdHome;
 };
 
+// While a screen reader listens, the accessibility events of the controls of `window`, being
+// built, go nowhere until the handler building and showing it has returned: the reader knew
+// nothing of them, and each is a D-Bus message the game sends before its first paint.
+void HoldEventsWhileBuilt(QWidget* window);
+
 // The quiz screen for a player who listens: the answer panels as push buttons that keys
-// reach and press, the question and every result said as they come, and, once a key has
-// taken the focus to a panel, the focus carried on to the next step. While no screen reader
-// listens the panels take no focus and nothing here moves it, so keys and pixels are as
-// they would be without it.
-class QuizSpeech {
+// reach and press, and every question and result told by the focus as it moves on to the
+// next step. The news rides on the name of the control the focus lands on, so a screen
+// reader says it in one breath with that control, the news first, and with no word of how
+// it came: the question on the first city, a result on Next, the win on the victory card.
+// While an input's effects are applied, the accessibility events about these controls are
+// held back. The focus move goes at once; each control that changed is reported once, a
+// moment later or as soon as the focus moves on, so the reader hears the news before it
+// works through the rest.
+// While no screen reader listens the panels take no focus and nothing here moves it or
+// holds an event, so keys and pixels are as they would be without it.
+class QuizSpeech : public QObject {
 public:
-    QuizSpeech(const quiz::RuleOfPlay& game, const SpokenControls& controls, Announcer& announcer);
+    explicit QuizSpeech(const SpokenControls& controls);
+    ~QuizSpeech() override;
 
     // Whether the keys move among and press the panels: while a screen reader listens.
     void UpdateKeyAnswers();
-    // Before an input's effects: a focused control that they disable would hand the focus on
-    // to whatever comes next in the tab order, heard as a run of controls ending on Home.
+    // Before an input's effects: the focus is taken off whatever the effects may disable, a
+    // focused control that they disable would hand the focus on, heard as a run of
+    // controls; and the events of what changes are held back from now.
     void BeforeEffects();
-    // After them: the events that report what changed, the focus carried on, the words said.
-    void AfterEffects(const quiz::Effects& effects, quiz::Row asked);
+    // After them: the news told by the focus, the changes reported. `card` is the victory
+    // card when the effects showed it.
+    void AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool KeyPlay() const;
+    void Carry(QWidget* carrier, const QString& news);
+    // Reports, once each, what changed while the events were held, and holds them no more.
+    void ReportChanges();
+    void ClearNews(QWidget* carrier);
 
-    const quiz::RuleOfPlay& game_;
     SpokenControls controls_;
-    Announcer& announcer_;
-    QWidget* focusBefore_ = nullptr;
-    bool keyPlayed_ = false;  // a key has taken the focus to a panel this game
+    QPointer<QWidget> focusBefore_;
+    bool holding_ = false;
+    QTimer report_;
 };
 
 }  // namespace screens

@@ -1,9 +1,9 @@
 #include "screens/read_aloud.h"
 
 #include "screens/accessibility.h"
+#include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -22,16 +22,13 @@ constexpr int kAppearingMs = 250;
 
 // Cuts the voice at every press of a key or a mouse button, whichever window gets it, and
 // when a screen reader begins to listen, which then speaks for the game.
-class Cuts : public QObject, public QAccessible::ActivationObserver {
+class Cuts : public QObject {
 public:
     Cuts(std::function<void()> hush, QObject& owner) : QObject(&owner), hush_(std::move(hush)) {
         QCoreApplication::instance()->installEventFilter(this);
-        QAccessible::installActivationObserver(this);
-    }
-    ~Cuts() override { QAccessible::removeActivationObserver(this); }
-
-    void accessibilityActiveChanged(bool active) override {
-        if (active) hush_();
+        connect(ReaderPresence::Instance(), &ReaderPresence::changed, this, [this](bool listening) {
+            if (listening) hush_();
+        });
     }
 
 protected:
@@ -56,19 +53,40 @@ private:
 
 // Says its window's words when it is first shown, once the event loop has run a while: a
 // screen reader that listens from the start is known only once the accessibility bus has
-// answered, and then it says the words itself.
+// answered, and then it says the words itself. An input meanwhile cuts them before they
+// begin, as it cuts words being said.
 class AppearingWords : public QObject {
 public:
     AppearingWords(QWidget& window, QString words, std::function<void(const QString&)> say)
         : QObject(&window), words_(std::move(words)), say_(std::move(say)) {
         window.installEventFilter(this);
+        timer_.setSingleShot(true);
+        timer_.setInterval(kAppearingMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QCoreApplication::instance()->removeEventFilter(this);
+            say_(words_);
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched != parent()) break;
             watched->removeEventFilter(this);
-            QTimer::singleShot(kAppearingMs, this, [this] { say_(words_); });
+            QCoreApplication::instance()->installEventFilter(this);
+            timer_.start();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (timer_.isActive()) {
+                timer_.stop();
+                QCoreApplication::instance()->removeEventFilter(this);
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -76,6 +94,7 @@ protected:
 private:
     QString words_;
     std::function<void(const QString&)> say_;
+    QTimer timer_;
 };
 
 }  // namespace

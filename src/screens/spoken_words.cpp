@@ -43,8 +43,8 @@ QString ResultWords(quiz::Row asked, bool right, int rightAnswers) {
     return QStringLiteral("The capital of %1 is %2.").arg(Country(asked), RightCity(asked));
 }
 
-QString WonWords(quiz::Row asked) {
-    return ResultWords(asked, true, quiz::kRightAnswersToWin) + u' ' + WindowWords(app::WindowId::frmSRight);
+QString WonWords() {
+    return ProgressWords(quiz::kRightAnswersToWin) + QStringLiteral(". ") + WindowWords(app::WindowId::frmSRight);
 }
 
 QString PlaceWords(quiz::Row asked, int column) {
@@ -64,9 +64,11 @@ QString WindowWords(app::WindowId id) {
     case app::WindowId::frmSRight:
         return QStringLiteral("You won!");
     case app::WindowId::frmAbout:
-        return QStringLiteral("About Globetrek. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, "
-                              "Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. "
-                              "Programming, the Globetrek team. To go back, press Alt F4.");
+        // What it is and how to leave it first: the card has no control of its own.
+        return QStringLiteral("About Globetrek. To go back, press Alt F4. Made by Brindlewood, "
+                              "7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. "
+                              "hello@brindlewood.example.org. Telephone 555 0142. "
+                              "Programming, the Globetrek team.");
     case app::WindowId::Count:
         break;
     }
@@ -82,7 +84,7 @@ QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers)
                    e && e->value != quiz::kAfterNext) {
             news = {QuizNews::Result, ResultWords(asked, e->value == quiz::kRight, rightAnswers)};
         } else if (std::holds_alternative<quiz::ShowVictoryCard>(effect)) {
-            news = {QuizNews::Won, WonWords(asked)};
+            news = {QuizNews::Won, WonWords()};
         }
     }
     return news;

@@ -29,9 +29,10 @@ QString QuestionWords(quiz::Row asked);
 QString ProgressWords(int rightAnswers);
 // "Right! Asuncion. 5 of 24." or "The capital of Paraguay is Asuncion."
 QString ResultWords(quiz::Row asked, bool right, int rightAnswers);
-// The winning answer and the win, short enough to be heard whole while the victory card
-// shows.
-QString WonWords(quiz::Row asked);
+// The winning answer and the win, short enough for a reader to say whole at a real voice's
+// pace, the card's role word after them, in the 2.5 s the victory card shows: it starts
+// speaking about half a second after the answer, as the card is activated.
+QString WonWords();
 // "Vienna, 4 of 4": a city and its place among the four.
 QString PlaceWords(quiz::Row asked, int column);
 

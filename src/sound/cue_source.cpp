@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 namespace sound {
@@ -163,13 +166,29 @@ CueRead ReadCue(const QString& path) {
     return DecodeWav(wav, file);
 }
 
-std::shared_ptr<const Cue> BuiltInBells() {
-    static const std::shared_ptr<const Cue> bells = [] {
-        QFile file(QStringLiteral(":/sound/sbells.wav"));
-        return file.open(QIODevice::ReadOnly) ? DecodeWav(file, file.fileName()).cue : nullptr;
-    }();
-    return bells;
+namespace {
+
+// The resource of that name under :/sound/, decoded on first use; null if there is none.
+std::shared_ptr<const Cue> BuiltIn(const QString& name) {
+    static std::mutex mutex;
+    static std::map<QString, std::shared_ptr<const Cue>> decoded;
+    std::lock_guard lock(mutex);
+    if (const auto found = decoded.find(name); found != decoded.end()) return found->second;
+    QFile file(QStringLiteral(":/sound/") + name);
+    std::shared_ptr<const Cue> cue =
+        file.open(QIODevice::ReadOnly) ? DecodeWav(file, file.fileName()).cue : nullptr;
+    decoded.emplace(name, cue);
+    return cue;
 }
+
+}  // namespace
+
+std::shared_ptr<const Cue> BuiltInCue(const QString& path) {
+    const std::shared_ptr<const Cue> copy = BuiltIn(QFileInfo(SlashedPath(path)).fileName());
+    return copy ? copy : BuiltInBells();
+}
+
+std::shared_ptr<const Cue> BuiltInBells() { return BuiltIn(QStringLiteral("sbells.wav")); }
 
 QString SlashedPath(const QString& path) {
     QString slashed = path;

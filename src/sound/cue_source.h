@@ -23,7 +23,7 @@ struct PcmFormat {
 
 // A cue decoded and ready to ring.
 struct Cue {
-    QString source;      // the file it was read from, or the resource of the built-in bells
+    QString source;      // the file it was read from, or the resource built into the program
     PcmFormat format;
     QByteArray samples;  // whole frames, as the file holds them
 };
@@ -52,7 +52,11 @@ CueRead DecodeWav(QIODevice& file, const QString& source);
 // system can block the read for good, so this belongs on a thread that may be left waiting.
 CueRead ReadCue(const QString& path);
 
-// The bells built into the program, decoded once; they never block.
+// The copy of a cue built into the program, for when its file is missing or unplayable: the
+// resource of the same file name under :/sound/ (src/sound/CMakeLists.txt lists the cues built
+// in), or the bells for a cue the program holds no copy of. Each is decoded once; none blocks.
+std::shared_ptr<const Cue> BuiltInCue(const QString& path);
+// The bells built into the program.
 std::shared_ptr<const Cue> BuiltInBells();
 
 // '\' and '/' both separate folders: the path as the file system sees it.

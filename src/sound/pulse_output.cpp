@@ -6,10 +6,15 @@
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -28,6 +33,9 @@ constexpr pa_usec_t kRefill = 20000;
 // After the last cue has rung out the stream is paused, so an idle game leaves the sound card
 // free to sleep.
 constexpr auto kPauseAfter = std::chrono::seconds(1);
+// While a cue's first samples wait for the server to play them, it is asked this often how far
+// it has got: the sink renders in steps of about this size.
+constexpr auto kAskEvery = std::chrono::milliseconds(5);
 
 pa_sample_spec SpecOf(const PcmFormat& format) {
     pa_sample_spec spec{};
@@ -41,14 +49,36 @@ void Forget(pa_operation* operation) {
     if (operation) pa_operation_unref(operation);
 }
 
+QString Environment(const char* name) { return QFile::decodeName(qgetenv(name)); }
+
+// Whether libpulse will find the cookie a server may ask for, or make one: it looks in the
+// user's config folder and in the home, and creates the folder and the cookie when neither has
+// one. Where it can do none of that (a home that is missing or read-only), it prints a line of
+// its own on stderr and sends zeros.
+bool CookieAtHome() {
+    if (!Environment("PULSE_COOKIE").isEmpty()) return true;
+    QString home = Environment("HOME");
+    if (home.isEmpty()) {
+        const passwd* user = getpwuid(getuid());
+        if (user && user->pw_dir) home = QFile::decodeName(user->pw_dir);
+    }
+    const QString configHome = Environment("XDG_CONFIG_HOME");
+    const QString folder = (configHome.isEmpty() ? home + QStringLiteral("/.config") : configHome) +
+                           QStringLiteral("/pulse");
+    auto readable = [](const QString& file) { return QFileInfo(file).isReadable(); };
+    if (readable(folder + QStringLiteral("/cookie")) || readable(home + QStringLiteral("/.pulse-cookie")))
+        return true;
+    return QDir().mkpath(folder) && access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
 }  // namespace
 
 PulseOutput::PulseOutput(std::function<void(const QString&)> report)
     : report_(std::move(report)), loop_(pa_mainloop_new()),
-      wakeup_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+      wakeupFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     pa_mainloop_api* api = pa_mainloop_get_api(loop_);
-    wakeup_event_ = api->io_new(
-        api, wakeup_fd_, PA_IO_EVENT_INPUT,
+    wakeupEvent_ = api->io_new(
+        api, wakeupFd_, PA_IO_EVENT_INPUT,
         [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void*) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(fd, &count, sizeof count);
@@ -58,14 +88,14 @@ PulseOutput::PulseOutput(std::function<void(const QString&)> report)
 
 PulseOutput::~PulseOutput() {
     Disconnect();
-    pa_mainloop_get_api(loop_)->io_free(wakeup_event_);
+    pa_mainloop_get_api(loop_)->io_free(wakeupEvent_);
     pa_mainloop_free(loop_);
-    ::close(wakeup_fd_);
+    ::close(wakeupFd_);
 }
 
 void PulseOutput::Wakeup() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeup_fd_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = ::write(wakeupFd_, &one, sizeof one);
 }
 
 void PulseOutput::Prepare(const PcmFormat& format) {
@@ -83,7 +113,7 @@ void PulseOutput::Play(std::shared_ptr<const Cue> cue, Clock::time_point click) 
     Prepare(cue->format);
     Abandon();
     // What the server still holds (the old cue, or the silence after it) would play first.
-    if (stream_ready_ && !corked_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
+    if (streamReady_ && !corked_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
     voice_ = Voice{std::move(cue), 0, click};
     Fill();
 }
@@ -104,9 +134,9 @@ void PulseOutput::Wait(std::optional<Clock::time_point> until) {
 
 void PulseOutput::Connect() {
     const auto now = Clock::now();
-    if (attempted_ && now - last_attempt_ < kRetryInterval) return;
+    if (attempted_ && now - lastAttempt_ < kRetryInterval) return;
     attempted_ = true;
-    last_attempt_ = now;
+    lastAttempt_ = now;
 
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Globetrek");
@@ -115,6 +145,9 @@ void PulseOutput::Connect() {
     context_ = pa_context_new_with_proplist(pa_mainloop_get_api(loop_), "Globetrek", properties);
     pa_proplist_free(properties);
     if (!context_) return;
+    // A server on this machine knows us by our user id and needs no cookie; the zeros libpulse
+    // would fall back on are handed over up front, so it has nothing to say.
+    if (!CookieAtHome()) pa_context_load_cookie_from_file(context_, "/dev/zero");
     pa_context_set_state_callback(
         context_, [](pa_context*, void* self) { static_cast<PulseOutput*>(self)->OnContextState(); },
         this);
@@ -126,7 +159,7 @@ void PulseOutput::Connect() {
 void PulseOutput::OnContextState() {
     switch (pa_context_get_state(context_)) {
     case PA_CONTEXT_READY:
-        ever_connected_ = true;
+        everConnected_ = true;
         OpenStream();
         break;
     case PA_CONTEXT_FAILED:
@@ -170,7 +203,7 @@ void PulseOutput::OpenStream() {
 void PulseOutput::OnStreamState() {
     switch (pa_stream_get_state(stream_)) {
     case PA_STREAM_READY:
-        stream_ready_ = true;
+        streamReady_ = true;
         Fill();
         break;
     case PA_STREAM_FAILED:
@@ -189,7 +222,7 @@ void PulseOutput::CloseStream() {
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
-    stream_ready_ = false;
+    streamReady_ = false;
     question_.reset();
     answered_.reset();
 }
@@ -206,32 +239,69 @@ void PulseOutput::Disconnect() {
     }
     Abandon();
     if (lost) {
-        report_(ever_connected_
+        report_(everConnected_
                     ? QStringLiteral("the sound server went away; the bells are silent until it is back")
                     : QStringLiteral("no sound output; the bells stay silent until a sound server starts"));
     }
 }
 
 void PulseOutput::DropLateVoice() {
-    if (voice_ && voice_->at == 0 && Clock::now() - voice_->click > kStartDeadline) Abandon();
+    if (!voice_ || voice_->playing || Clock::now() - voice_->click <= kStartDeadline) return;
+    // Taken but not yet played: what the server holds of it must not ring late either.
+    if (voice_->at > 0 && streamReady_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
+    ++dropped_;
+    voice_.reset();
+    quietSince_ = Clock::now();
 }
 
 void PulseOutput::Abandon() {
-    if (voice_ && voice_->at == 0) ++dropped_;
+    // One the server took in time and that a new cue replaces before the server said it had
+    // begun counts as started: it was never late.
+    if (voice_ && !voice_->playing) ++(voice_->at > 0 ? started_ : dropped_);
     voice_.reset();
+}
+
+bool PulseOutput::Playing() {
+    if (question_ && pa_operation_get_state(question_.get()) != PA_OPERATION_RUNNING) {
+        if (pa_operation_get_state(question_.get()) == PA_OPERATION_DONE) answered_ = asked_;
+        question_.reset();
+    }
+    if (answered_ && *answered_ >= voice_->firstWrite) {
+        // The server's read index against where the voice began: its write index, corrected
+        // by libpulse for every write since the question, less all the voice has written.
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+        if (timing && !timing->read_index_corrupt && !timing->write_index_corrupt &&
+            timing->read_index > timing->write_index - voice_->written)
+            return true;
+    }
+    if (!question_ && Clock::now() - asked_ >= kAskEvery) AskServer();
+    return false;
 }
 
 void PulseOutput::Fill() {
     DropLateVoice();
-    if (!stream_ready_) return;
+    if (!streamReady_) return;
     if (!voice_) {
-        if (!corked_ && Clock::now() - quiet_since_ >= kPauseAfter) {
+        if (!corked_ && Clock::now() - quietSince_ >= kPauseAfter) {
             Forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
             corked_ = true;
         }
         return;
     }
     if (voice_->at == 0 && !AnsweredSince(voice_->click)) return;
+    if (voice_->at > 0 && !voice_->playing && Playing()) {
+        voice_->playing = true;
+        ++started_;
+    }
+    const QByteArray& samples = voice_->cue->samples;
+    if (voice_->at < samples.size()) Write();
+    if (voice_->at == samples.size() && voice_->playing) {
+        voice_.reset();
+        quietSince_ = Clock::now();
+    }
+}
+
+void PulseOutput::Write() {
     const size_t writable = pa_stream_writable_size(stream_);
     const int frameBytes = format_->FrameBytes();
     const qsizetype bytes = writable == size_t(-1) ? 0 : qsizetype(writable) / frameBytes * frameBytes;
@@ -239,25 +309,28 @@ void PulseOutput::Fill() {
 
     // Whole requests only, silence after the cue ends: the stream starts playing once the
     // server holds a full buffer, and a cue shorter than that must not wait for more.
-    if (voice_->at == 0) ++started_;
+    const bool first = voice_->at == 0;
     const QByteArray& samples = voice_->cue->samples;
     const qsizetype take = std::min(bytes, samples.size() - voice_->at);
     piece_.fill(format_->bits == 8 ? char(0x80) : char(0), bytes);
     std::copy_n(samples.constData() + voice_->at, take, piece_.data());
     voice_->at += take;
+    voice_->written += bytes;
     pa_stream_write(stream_, piece_.constData(), size_t(bytes), nullptr, 0, PA_SEEK_RELATIVE);
-    if (voice_->at == samples.size()) {
-        voice_.reset();
-        quiet_since_ = Clock::now();
-    }
     if (corked_) {
         Forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
         corked_ = false;
     }
+    if (first) {
+        // Taken is not yet heard: the cue counts as started once the server's own progress
+        // shows it playing, and is dropped if that is not so by its deadline.
+        voice_->firstWrite = Clock::now();
+        AskServer();
+    }
 }
 
 void PulseOutput::AskServer() {
-    if (!stream_ready_) return;
+    if (!streamReady_) return;
     question_ = {pa_stream_update_timing_info(stream_, nullptr, nullptr), pa_operation_unref};
     asked_ = Clock::now();
 }
@@ -276,8 +349,11 @@ std::optional<Clock::time_point> PulseOutput::NextDeadline(
     std::optional<Clock::time_point> until) const {
     std::optional<Clock::time_point> next = until;
     auto consider = [&](Clock::time_point when) { if (!next || when < *next) next = when; };
-    if (voice_ && voice_->at == 0) consider(voice_->click + kStartDeadline);
-    if (stream_ready_ && !corked_ && !voice_) consider(quiet_since_ + kPauseAfter);
+    if (voice_ && !voice_->playing) {
+        consider(voice_->click + kStartDeadline);
+        if (voice_->at > 0 && !question_) consider(asked_ + kAskEvery);
+    }
+    if (streamReady_ && !corked_ && !voice_) consider(quietSince_ + kPauseAfter);
     return next;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/clock.h"
 #include "sound/cue_source.h"
 
 #include <QByteArray>
@@ -18,8 +19,6 @@ struct pa_stream;
 
 namespace sound {
 
-using Clock = std::chrono::steady_clock;
-
 // Rings cues into the PulseAudio server (or PipeWire's, which speaks the same protocol) from
 // one thread, the sound thread, which is the only one to touch it except for Wakeup. Nothing
 // here ever blocks on the server: the connection and the stream are driven by a main loop of
@@ -29,9 +28,11 @@ using Clock = std::chrono::steady_clock;
 // A cue rung while another still sounds restarts the bells: what the server holds of the old
 // one is flushed, so the new one starts at once however much is buffered ahead. A cue that
 // cannot start within kStartDeadline of its click (no server yet, or one that hangs) is
-// dropped rather than rung late. Write credit left from the server's last request says nothing
-// of a server that has hung since, so a cue's first samples go out only once the server has
-// answered a question asked after its click. Without a server, the next cue tries again, at
+// dropped rather than rung late, and the deadline holds until the server's own progress shows
+// the cue playing: samples it took but has not played by then are flushed, so a server slow to
+// start the stream rings nothing late either. Write credit left from the server's last request
+// says nothing of a server that has hung since, so a cue's first samples go out only once the
+// server has answered a question asked after its click. Without a server, the next cue tries again, at
 // most once every kRetryInterval; the game never starts a server itself.
 class PulseOutput {
 public:
@@ -55,9 +56,10 @@ public:
     void Wait(std::optional<Clock::time_point> until);
 
     bool Ringing() const { return voice_.has_value(); }
+    // Cues the server began to play in time, or took in time and had replaced by the next.
     long long Started() const { return started_; }
-    long long Dropped() const { return dropped_; }  // never started
-    bool Connected() const { return stream_ready_; }
+    long long Dropped() const { return dropped_; }  // not played in time
+    bool Connected() const { return streamReady_; }
 
     static constexpr auto kStartDeadline = std::chrono::milliseconds(250);
     static constexpr auto kRetryInterval = std::chrono::seconds(3);
@@ -65,8 +67,11 @@ public:
 private:
     struct Voice {
         std::shared_ptr<const Cue> cue;
-        qsizetype at = 0;  // bytes already written
+        qsizetype at = 0;  // bytes of the cue already written
         Clock::time_point click;
+        qsizetype written = 0;  // bytes written for it, the silence after it too
+        Clock::time_point firstWrite{};
+        bool playing = false;  // the server has been seen playing it
     };
 
     void Connect();
@@ -76,6 +81,10 @@ private:
     void OnContextState();
     void OnStreamState();
     void Fill();
+    void Write();
+    // Whether the server has played past the voice's first sample, by its answer to a question
+    // asked since the voice was first written; asks again now and then.
+    bool Playing();
     // Whether the server has answered a question asked at `click` or later; asks one if need be.
     bool AnsweredSince(Clock::time_point click);
     void DropLateVoice();
@@ -88,23 +97,23 @@ private:
     pa_mainloop* loop_ = nullptr;
     // Wakeups come through a descriptor of our own: the loop's own wakeup is cleared when
     // each wait begins, so one sent just before it would be lost and a cue left waiting.
-    int wakeup_fd_ = -1;
-    pa_io_event* wakeup_event_ = nullptr;
+    int wakeupFd_ = -1;
+    pa_io_event* wakeupEvent_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
-    bool stream_ready_ = false;
+    bool streamReady_ = false;
     bool corked_ = false;
     bool broken_ = false;          // the server failed us; torn down once the loop is done
-    bool ever_connected_ = false;
+    bool everConnected_ = false;
     std::optional<PcmFormat> format_;  // the stream's, or the next one's
     std::optional<Voice> voice_;
     // The server's answer to a question shows it alive when the question was asked.
     std::unique_ptr<pa_operation, void (*)(pa_operation*)> question_{nullptr, nullptr};
     Clock::time_point asked_{};
     std::optional<Clock::time_point> answered_;  // when the last answered question was asked
-    Clock::time_point last_attempt_{};
+    Clock::time_point lastAttempt_{};
     bool attempted_ = false;
-    Clock::time_point quiet_since_{};
+    Clock::time_point quietSince_{};
     long long started_ = 0;
     long long dropped_ = 0;
     QByteArray piece_;             // what goes out next

@@ -1,6 +1,9 @@
 #include "speech/voice.h"
 
 #include <libspeechd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -89,6 +92,11 @@ struct Voice::Shared {
         // The default address (SPEECHD_ADDRESS, else the user's socket), and the service
         // started if it is installed but not running, as a screen reader starts it.
         Timed([&] {
+#if defined(__SANITIZE_ADDRESS__)
+            // libspeechd 0.11.4 leaks texts of its own when an open fails (the reason, the
+            // autospawn's report); LeakSanitizer overlooks what this one call allocates.
+            const __lsan::ScopedDisabler libspeechdsOwn;
+#endif
             connection = spd_open2("globetrek", "voice", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
             return 0;
         });
@@ -98,7 +106,7 @@ struct Voice::Shared {
             Timed([this] { return spd_set_voice_rate(connection, kRate); });
         } else {
             Tell(QStringLiteral("no speech service (%1); the game goes on without its voice")
-                       .arg(QString::fromUtf8(error ? error : "no reason given").trimmed()));
+                     .arg(QString::fromUtf8(error ? error : "no reason given").trimmed()));
         }
         std::free(error);
     }
@@ -115,7 +123,7 @@ struct Voice::Shared {
             failed = Timed([&] { return spd_say(connection, SPD_TEXT, words->utf8.c_str()); }) < 0;
         if (failed) {
             Tell(QStringLiteral("the speech service refused the words; the game goes on "
-                                  "without its voice"));
+                                "without its voice"));
             spd_close(connection);
             connection = nullptr;
         }
@@ -142,7 +150,7 @@ void Voice::Say(const QString& words, std::chrono::milliseconds after) {
     const Clock::rep since = shared_->callSince;
     if (since != 0 && now - Clock::time_point(Clock::duration(since)) > kNoAnswer)
         shared_->Tell(QStringLiteral("the speech service does not answer; the game goes on "
-                                       "without its voice"));
+                                     "without its voice"));
     {
         std::lock_guard lock(shared_->mutex);
         if (shared_->waiting.size() >= std::size_t(kMaxWaiting)) shared_->waiting.pop_front();

@@ -5,6 +5,10 @@ voice would; every utterance is checked against what a sighted child would see a
 from the question bank's transcription. Orca echoes each typed key ("tab", "return"): those
 lines are left out. An utterance cut off before its end (a later one interrupted it) counts as
 not heard.
+
+The listener speaks fast for most of the game, so a row ends in a minute or two; where a
+cut-off is in question (the victory card, which goes after 2.5 s) it speaks at a real voice's
+pace.
 """
 
 import os
@@ -12,16 +16,25 @@ import re
 import statistics
 import time
 
-from desktop import SOURCE_ROOT, Desktop, Failure, check
+from Xlib import X
+from Xlib.ext import xtest
+
+from desktop import SOURCE_ROOT, Desktop, Failure, Quiz, check, next_screen, title_screen
+import harness.orca
 
 BANK_FILE = os.path.join(SOURCE_ROOT, "tests", "quiz", "question_bank.tsv")
 RIGHT_TO_WIN = 24
 # A card is named by what its picture says; Orca says the name as the card appears.
 TITLE_WORDS = "Brindlewood presents Globetrek. Press any key to fly round the world! frame."
-VICTORY_WORDS = "You won! frame."
-QUESTION = re.compile(r"notification What is the capital of (.+)\? (.+)\.$")
-KEY_ECHOES = {"a", "tab", "return", "down", "up", "left", "right"}
-KEY_BUDGET = 6  # keys a question, median: from hearing it to hearing the next one
+QUIZ_WORDS = "Globetrek quiz frame."
+# The question with its four cities, then the city that has the focus, in one utterance.
+QUESTION = re.compile(r"What is the capital of (.+)\? (.+)\. (.+) push button\.$")
+KEY_ECHOES = {"a", "tab", "return", "down", "up", "left", "right", "space", "enter", "f10",
+              "left alt", "escape"}
+# What the mechanism must never put into words, and what Orca's default punctuation level
+# would say aloud.
+NOISE = re.compile("notification|[:\\-\u00a9]")
+KEY_BUDGET = 5  # keys a question, median: from hearing it to hearing the next one
 
 
 def read_bank():
@@ -36,6 +49,16 @@ def read_bank():
     return bank
 
 
+def set_pace(d, pace):
+    """The listener's pace (harness.orca.FAST or VOICE) from the next utterance on."""
+    speak = d.session.path("speak")
+    with open(speak + ".new", "w") as f:
+        f.write(harness.orca._SPEAK % {"log": d.speech.log, "rate": pace.rate})
+    os.chmod(speak + ".new", 0o755)
+    os.rename(speak + ".new", speak)
+    d.speech.pace = pace
+
+
 class Listener:
     """What Orca has said whole since the last key, without its key echo."""
 
@@ -45,13 +68,31 @@ class Listener:
         self.keys = []   # (utterances before it, key)
         self.quiet = False  # Orca has been quiet since the last utterance was checked
 
-    def key(self, desktop, name):
+    def key(self, desktop, name, *held):
+        """Types a key, with modifiers held down (X key names) if any."""
         if not self.quiet:
             self.orca.wait_quiet()
         self.quiet = False
         self.mark = len(self.orca.utterances())
-        self.keys.append((self.mark, name))
+        self.keys.append((self.mark, "+".join(held + (name,))))
+        if not held:
+            desktop.key(name)
+            return
+        for key in held:
+            xtest.fake_input(desktop.dpy, X.KeyPress, desktop.keycode(key))
+        desktop.dpy.sync()
         desktop.key(name)
+        for key in reversed(held):
+            xtest.fake_input(desktop.dpy, X.KeyRelease, desktop.keycode(key))
+        desktop.dpy.sync()
+
+    def mark_now(self, what):
+        """Something done other than a key (a click), from which on to listen."""
+        if not self.quiet:
+            self.orca.wait_quiet()
+        self.quiet = False
+        self.mark = len(self.orca.utterances())
+        self.keys.append((self.mark, what))
 
     def _since_key(self):
         return [text for text, whole in self.orca.utterances()[self.mark:]
@@ -70,8 +111,18 @@ class Listener:
             if time.monotonic() > deadline:
                 raise Failure("%s was not heard whole; heard %s\n-- the transcript's end:\n%s"
                               % (what, self._since_key(), "\n".join(self.transcript()[-40:])))
-            time.sleep(0.05)
+            time.sleep(0.02)
         return [text for text in self.heard() if matches(text)][-1]
+
+    def expect_begun(self, words, what, timeout=15.0):
+        """An utterance since the last key that begins to say `words`, whole or cut off."""
+        deadline = time.monotonic() + timeout
+        while not any(t == words for t, _ in self.orca.utterances()[self.mark:]):
+            if time.monotonic() > deadline:
+                raise Failure("%s was not begun; the transcript's end:\n%s"
+                              % (what, "\n".join(self.transcript()[-40:])))
+            time.sleep(0.02)
+        self.heard()
 
     def transcript(self):
         """Keys and utterances in order, without the key echo; a cut-off one marked so."""
@@ -83,9 +134,40 @@ class Listener:
                 lines.append(text if whole else text + " [cut off]")
         return lines + ["<%s>" % key for _, key in keys]
 
+    def check_no_noise(self):
+        noisy = [text for text, _ in self.orca.utterances()
+                 if text.lower() not in KEY_ECHOES and NOISE.search(text)]
+        check(not noisy, "Orca said the mechanism's name or punctuation aloud: %s" % noisy)
+
 
 def button(name):
     return lambda text: text == name + " push button."
+
+
+def exactly(words):
+    return lambda text: text == words
+
+
+def check_question(question, bank):
+    """The cities of a question heard, checked against the bank; the focus on the first."""
+    country, cities, focused = QUESTION.match(question).groups()
+    cities = cities.split(", ")
+    check(country in bank and bank[country][0] == cities,
+          "the question %r names the cities %s, not the bank's row %s in panel order"
+          % (question, cities, bank.get(country)))
+    check(focused == cities[0], "the focus after the question is on %r, not on the first city"
+          % focused)
+    return country, cities, cities[bank[country][1]]
+
+
+def open_quiz(d, ear, title):
+    """The key on the title, and the first question heard after the quiz screen's name."""
+    ear.key(d, "a")
+    question = ear.expect(QUESTION.match, "the first question")
+    heard = ear.heard()
+    check(QUIZ_WORDS in heard and heard.index(QUIZ_WORDS) < heard.index(question),
+          "the quiz screen did not introduce itself before the question: %s" % heard)
+    return next_screen(d, title, menu=True), question
 
 
 def play(binary, wm):
@@ -93,78 +175,102 @@ def play(binary, wm):
     with Desktop(binary, wm=wm, orca=True) as d:
         ear = Listener(d.speech)
         d.start_game()
-        ear.expect(lambda t: t == TITLE_WORDS, "the title's words as the game starts")
+        title = title_screen(d, timeout=30.0)
+        ear.expect(exactly(TITLE_WORDS), "the title's words as the game starts")
+        window, question = open_quiz(d, ear, title)
+        quiz = Quiz(d, window)
 
-        ear.key(d, "a")
-        question = ear.expect(QUESTION.match, "the first question")
-        ear.expect(button("Home"), "the focus on Home as the quiz screen opens")
-        heard = ear.heard()
-        check(heard.index(question) > heard.index("Home push button."),
-              "the question came before Orca had said the window and its focus: %s" % heard)
-        on_home = True
-        right, keys, asked = 0, [], 0
+        right, keys, asked, shown = 0, [], 0, None
+        where_am_i = window_title = flat_review = False
         while right < RIGHT_TO_WIN:
-            check(asked < 60, "60 questions brought only %d right answers" % right)
-            country, cities = QUESTION.match(question).groups()
-            cities = cities.split(", ")
-            check(country in bank and bank[country][0] == cities,
-                  "the question %r names the cities %s, not the bank's row %s in panel order"
-                  % (question, cities, bank.get(country)))
-            right_city = cities[bank[country][1]]
-            # Every fourth answer wrong, from the first city on: some wrong, most right.
-            target = (right_city if asked % 4 != 1
+            check(asked < 40, "40 questions brought only %d right answers" % right)
+            country, cities, right_city = check_question(question, bank)
+            # A few wrong answers, the rest right.
+            target = (right_city if asked not in (1, 6)
                       else next(c for c in cities if c != right_city))
+            k = cities.index(target)
             typed = 0
-            if on_home:
-                ear.key(d, "Tab")
-                typed += 1
-                ear.expect(button(cities[0]), "the first city as Tab leaves Home")
-            k = 0
-            while cities[k] != target:
+            for step in range(1, k + 1):
                 ear.key(d, "Down")
                 typed += 1
-                k += 1
-                ear.expect(button(cities[k]), "city %d as Down moves on" % k)
+                ear.expect(button(cities[step]), "city %d as Down moves on" % step)
+            if not where_am_i and k > 0:
+                # Where am I: the question, the city and its place.
+                ear.key(d, "KP_Enter")
+                place = "What is the capital of %s? %s, %d of 4" % (country, target, k + 1)
+                ear.expect(exactly(place), "Where am I on %s" % target)
+                check(ear.heard()[0] == target + " push button.",
+                      "Where am I did not begin with the focused city: %s" % ear.heard())
+                ear.key(d, "KP_Enter", "Insert")
+                ear.expect(lambda t: "Globetrek quiz" in t, "the window's title on the quiz screen")
+                where_am_i = window_title = True
 
-            ear.key(d, "Return")
+            winning = target == right_city and right + 1 == RIGHT_TO_WIN
+            if winning:
+                set_pace(d, harness.orca.VOICE)
+            if asked == 3:
+                ear.mark_now("click on %s" % target)  # the mouse
+                quiz.answer(k)
+            elif asked == 4 and not flat_review:
+                ear.key(d, "KP_Divide")  # Orca's flat-review click on the focused city
+                flat_review = "now"
+            else:
+                ear.key(d, "Return")
             typed += 1
             if target == right_city:
                 right += 1
-            if right == RIGHT_TO_WIN:
-                ear.expect(lambda t: t == VICTORY_WORDS, "the victory card's words")
+            if winning:
+                won = "%d of %d. You won! frame." % (right, RIGHT_TO_WIN)
+                ear.expect(exactly(won), "the winning answer and the win, whole before the title")
                 keys.append(typed)
                 break
             if target == right_city:
                 result = "Right! %s. %d of %d." % (right_city, right, RIGHT_TO_WIN)
             else:
                 result = "The capital of %s is %s." % (country, right_city)
-            ear.expect(lambda t: t == "notification " + result, "the answer's result")
-            ear.expect(button("Next"), "the focus on Next after the answer")
+            # The result, then the control that has the focus.
+            if flat_review == "now" and any(
+                    t == "Could not find current location." for t, _ in
+                    ear.orca.utterances()[ear.mark:]):
+                # Orca's flat review sometimes loses its place, says so and clicks all the
+                # same, cutting the result it brings: begun is enough then.
+                ear.expect_begun(result + " Next push button.", "the flat-review click's result")
+            else:
+                ear.expect(exactly(result + " Next push button."), "the answer's result")
+            if flat_review == "now":
+                flat_review = True
 
             ear.key(d, "Return")
             typed += 1
-            question = ear.expect(QUESTION.match, "the question after Next")
-            next_cities = QUESTION.match(question).group(2).split(", ")
-            ear.expect(button(next_cities[0]), "the focus on the first city after Next")
+            previous, question = question, ear.expect(QUESTION.match, "the question after Next")
             keys.append(typed)
-            on_home = False
+            if asked == 2:
+                shown = (previous, result)
             asked += 1
 
-        ear.expect(lambda t: t == TITLE_WORDS, "the title's words as it returns after the victory")
+        ear.expect(exactly(TITLE_WORDS), "the title's words as it returns after the victory")
         d.expect_running("a won game leads back to the title screen")
+        set_pace(d, harness.orca.FAST)
 
         # A second game, left at once with Home: the reader is left on the title, not on the
         # quiz screen that went, and the title still starts a game.
-        ear.key(d, "a")
-        ear.expect(QUESTION.match, "the first question of a second game")
+        title = title_screen(d)
+        window, _ = open_quiz(d, ear, title)
+        ear.key(d, "Up")
+        ear.expect(button("Home"), "Home, above the first city")
         ear.key(d, "Return")
-        ear.expect(lambda t: t == TITLE_WORDS, "the title's words after Home")
-        ear.key(d, "a")
-        ear.expect(QUESTION.match, "a question of a third game, started from the title after Home")
+        ear.expect(exactly(TITLE_WORDS), "the title's words after Home")
+        title = title_screen(d, window)
+        open_quiz(d, ear, title)
+        ear.check_no_noise()
 
         median = statistics.median(keys)
         print("keys a question: median %s, %d to %d, over %d questions (%d right)"
               % (median, min(keys), max(keys), len(keys), right))
-        print("-- the game's start, as heard:\n" + "\n".join(ear.transcript()[:30]))
+        lines = ear.transcript()
+        start = next(i for i, line in enumerate(lines) if line == shown[0])
+        print("-- one question, as heard:\n" + "\n".join(lines[start:start + 12]))
+        print("-- the game's end, as heard:\n" + "\n".join(
+            lines[next(i for i in range(len(lines) - 1, -1, -1) if "You won!" in lines[i]) - 4:][:8]))
         check(median <= KEY_BUDGET, "a question took %s keys (median), more than %d"
               % (median, KEY_BUDGET))

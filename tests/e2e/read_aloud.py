@@ -217,20 +217,44 @@ def cut_by_a_key_and_a_click(binary, row):
               "something besides the result was heard whole: %s" % heard)
 
 
+QUIZ_SOUNDS, SOUNDS_ON, SOUNDS_OFF = 1, 0, 1  # the quiz screen's Sounds menu: On, Off
+
+
 def victory_heard_whole(binary, row):
-    """The winning answer: the victory card's words after the bells, whole before the card
-    goes; the title's follow without cutting them."""
+    """A whole game with the mouse, every answer right: for each question its words, then the
+    result, with Sounds Off (the bells silent, the voice not); the winning answer with the
+    bells, then the victory card's words after them, whole before the card goes, and the
+    title's after those, without cutting them."""
+    bank = orca_game.read_bank()
     with voiced(binary) as d:
         ear = Ear(d.voice)
         title = start(d, "--read-aloud")
         key_on(d, title)
         quiz = Quiz(d, next_screen(d, title, menu=True))
-        quiz.play_to_victory()
-        since = len(ear.heard())
+        d.choose(quiz.window, QUIZ_SOUNDS, SOUNDS_OFF, 2)
+        since = 0
+        for right in range(1, 25):
+            question = ear.expect(QUESTION.match, "question %d" % right, since=since)
+            _, cities, right_column = question_of(question, bank)
+            if right == 24:
+                d.choose(quiz.window, QUIZ_SOUNDS, SOUNDS_ON, 2)
+                time.sleep(0.3)
+                since = len(ear.heard())
+                purple = quiz.answer(right_column)
+                check(purple is None, "24 right answers did not win")
+                break
+            since = len(ear.heard())
+            check(quiz.answer(right_column) == right_column, "the bank's answer was not right")
+            expected = "Right! %s. %d of 24." % (cities[right_column], right)
+            result = ear.expect(lambda t: t == expected, "the result %r" % expected, since=since)
+            away(d, quiz)
+            since = ear.heard().index(result) + 1
+            quiz.next()
         card = next_screen(d, quiz.window, menu=False, timeout=5.0, settle=False)
-        won = ear.expect(lambda t: t and not QUESTION.match(t) and TITLE not in t
-                         and not t.startswith(("Right!", "The capital")),
-                         "the victory card's words", since=max(0, since - 2))
+        won = ear.expect(lambda t: t and not QUESTION.match(t) and TITLE not in t,
+                         "the victory card's words", since=since)
+        check(not won.text.startswith(("Right!", "The capital")),
+              "the winning answer's result was said instead of the card's words: %r" % won.text)
         again = ear.expect(lambda t: TITLE in t, "the title's words after the card",
                            since=ear.heard().index(won))
         print("victory card's words %r: %.2f s to %.2f s after the winning click; the title's "
@@ -239,6 +263,9 @@ def victory_heard_whole(binary, row):
         check(won.at - quiz.clicked_wall >= BELLS_SECONDS, "the card's words came over the bells")
         check(won.ended - quiz.clicked_wall <= 2.5, "the card's words ended after the card")
         check(title_screen(d, card, timeout=6.0, settle=False), "no title after the card")
+        heard = ear.heard()
+        check(all(u.whole for u in heard[1:]), "cut off with no input to cut it: %s"
+              % [u for u in heard[1:] if not u.whole])
 
 
 def silent_without_the_option(binary, row):
@@ -300,9 +327,10 @@ def no_second_voice_while_orca_listens(binary, row):
                          15.0), "Orca never said the question: %s" % orca.utterances())
         orca.wait_quiet(quiet=0.5)
         heard = [t for t, _ in orca.utterances()]
-        # Orca says the cards' words with the window's role and the question as a
-        # notification; the game's own voice would say them bare.
-        bare = [t for t in heard if t.startswith("What is the capital")
+        # Orca says the cards' words with the window's role and the question with the city
+        # the focus lands on; the game's own voice would say them bare.
+        bare = [t for t in heard if (t.startswith("What is the capital")
+                                     and not t.endswith(" push button."))
                 or (TITLE in t and not t.endswith(" frame."))]
         check(not bare, "a second voice: %s among %s" % (bare, heard))
         print("Orca alone said: %s" % heard)

@@ -26,6 +26,8 @@ from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOU
                      Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
 import orca_game
+import orca_menus
+import orca_late
 import read_aloud
 from screen_reader import QuizScreen, ScreenReader
 
@@ -566,6 +568,13 @@ def check_answered(quiz, marked, right, why):
           % (why, r.describe(quiz.sleigh), right))
 
 
+def city_of(panel):
+    """A panel's city: its name, less the question that the focus brings with it while the
+    question is news."""
+    name = panel.name
+    return name.rsplit(". ", 1)[-1] if name.startswith("What is the capital of ") else name
+
+
 def heard(reader, since, kind, role, name=None, detail=None):
     return any(t == kind and r == role and (name is None or n.startswith(name))
                and (detail is None or d == detail)
@@ -592,7 +601,7 @@ def whole_game_played_through_the_accessibility_interface(row):
         for asked in range(400):
             check_asking(quiz, right, "question %d" % asked)
             question = quiz.question.name
-            cities = [p.name for p in quiz.panels]
+            cities = [city_of(p) for p in quiz.panels]
             k = cities.index(known[question]) if known.get(question) in cities else asked % 4
             before, since = quiz.tree(), len(reader.heard)
             reader.press(quiz.panels[k])
@@ -647,6 +656,30 @@ def whole_game_played_through_the_accessibility_interface(row):
 def blind_player_wins_a_game_with_orca(row):
     """Orca alone tells the player the game: questions, cities, results, victory, title."""
     orca_game.play(BINARY, wm=row == "openbox")
+
+
+@test()
+def menus_by_keyboard_with_orca(row):
+    """F10 and Alt open the menus on the title and the quiz screen, each item heard and working."""
+    orca_menus.play(BINARY)
+
+
+@test("title", "quiz_screen")
+def orca_started_after_the_game(row):
+    """Orca started once the game runs: the game comes onto the bus, Orca hears it and its keys."""
+    orca_late.started_after_the_game(BINARY, row)
+
+
+@test()
+def orca_quit_and_started_again_mid_game(row):
+    """Orca gone: Tab between Home and Next; Orca back: the cities again, heard."""
+    orca_late.quit_and_started_again_mid_game(BINARY)
+
+
+@test("on_from_the_start", "turned_on_later")
+def accessibility_on_without_a_reader_keeps_the_keys(row):
+    """Accessibility on and a client reading the tree, no screen reader: no reader mode."""
+    orca_late.no_reader(BINARY, row)
 
 
 # -- bad setups ---------------------------------------------------------------------------
@@ -738,7 +771,7 @@ def read_aloud_cut_by_a_key_and_a_click(row):
 
 
 @test()
-def read_aloud_victory_heard_whole(row):
+def read_aloud_whole_game_heard_to_the_victory(row):
     read_aloud.victory_heard_whole(BINARY, row)
 
 

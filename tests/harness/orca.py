@@ -83,9 +83,10 @@ class Orca:
     def running(self):
         return self.process is not None and self.process.poll() is None
 
-    def start(self, timeout=60.0):
-        """Starts Orca and returns once it has said it is on and fallen quiet; the seconds
-        from its start to "Screen reader on." are kept in self.ready_after."""
+    def start(self, timeout=60.0, quiet=True):
+        """Starts Orca and returns once it has said it is on and (unless told otherwise)
+        fallen quiet. self.spawned is when it was started (time.monotonic()), self.ready_after
+        the seconds from then to "Screen reader on."."""
         if self.running():
             raise ServerFailed("Orca is running already")
         self.starts += 1
@@ -97,13 +98,14 @@ class Orca:
             # Orca is the namespace's first process; when it ends, so does all it started.
             argv = ["unshare", "--pid", "--fork", "--kill-child", "--mount-proc", "--"] + argv
         mark = len(self.utterances())
-        started = time.monotonic()
+        self.spawned = time.monotonic()
         with open(log, "w") as errors:
             self.process = self.session.spawn(argv, stdout=errors, stderr=errors)
         wait_for(lambda: any(text == READY for text, _ in self.utterances()[mark:]),
                  timeout, "orca", self.process, log)
-        self.ready_after = time.monotonic() - started
-        self.wait_quiet()
+        self.ready_after = time.monotonic() - self.spawned
+        if quiet:
+            self.wait_quiet()
 
     def quit(self, timeout=10.0):
         """Ends Orca as the desktop ends it when the user turns it off (SIGTERM, which Orca

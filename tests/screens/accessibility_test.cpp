@@ -14,6 +14,8 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
 #include <QLabel>
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 using namespace screens_test;
@@ -63,9 +65,10 @@ int Sleigh(const Screens& s) {
     return sleigh->text(QAccessible::Value) == QStringLiteral("%1 of 24").arg(right) ? right : -1;
 }
 
-// What the quiz screen's announcer last said (or waits to say until the window is active).
-QString Said(const Screens& s, WindowId id) {
-    return s.Window(id)->findChild<screens::Announcer*>()->Words();
+// What a reader hears as the focus lands: the focused control's name, news first.
+QString Said(const Screens& s) {
+    QWidget* focus = s.Window(WindowId::frmCapitals)->focusWidget();
+    return focus ? Accessible(focus)->text(QAccessible::Name) : QStringLiteral("no focus");
 }
 
 QString FocusName(const Screens& s) {
@@ -96,13 +99,17 @@ private slots:
     void wordsAreForTheEar();
     void nothingSaysColonDashOrCopyright();
     void newsOfEachInput();
+    void f10OpensTheFirstMenu_data();
+    void f10OpensTheFirstMenu();
 
     // While a screen reader listens.
     void cleanup() { screens::AssumeScreenReaderListening(false); }
     void keysReachAndPressThePanels_data();
     void keysReachAndPressThePanels();
     void listenerHearsEachStep();
-    void sightedPlayerSeesNoChange();
+    void whereAmISaysTheQuestionAndThePlace();
+    void theWinIsHeardOnTheCard();
+    void focusMarksThePanelForAChildWhoSeesALittle();
     void listeningStartedMidGameReachesThePanelsAtTheNextQuestion();
 };
 
@@ -227,7 +234,7 @@ void AccessibilityTest::nothingSaysColonDashOrCopyright() {
     QStringList said;
     for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row)
         said << screens::QuestionWords(row) << screens::ResultWords(row, false, 0)
-             << screens::WonWords(row);
+             << screens::WonWords();
     for (const auto& window : screens::kAllWindows) said << screens::WindowWords(window.id);
     for (const QString& words : said)
         for (QChar c : {QChar(u':'), QChar(u'-'), QChar(0x00A9)})
@@ -250,29 +257,56 @@ void AccessibilityTest::newsOfEachInput() {
         game.Handle(quiz::Next{});
     }
     QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, 24),
-             (News{News::Won, "Right! Bogota. 24 of 24. You won!"}));
+             (News{News::Won, "24 of 24. You won!"}));
+}
+
+void AccessibilityTest::f10OpensTheFirstMenu_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("window");
+    QTest::newRow("title") << "T" << int(WindowId::frmHome);
+    QTest::newRow("quiz") << "Q" << int(WindowId::frmCapitals);
+}
+
+void AccessibilityTest::f10OpensTheFirstMenu() {
+    // As Alt then Down: the File menu open with its first item chosen; Escape closes it and a
+    // second Escape leaves the menu bar, the screen as it was.
+    QFETCH(QString, state);
+    QFETCH(int, window);
+    const auto id = static_cast<WindowId>(window);
+    Screens s;
+    s.Reach(state);
+    s.Key(id, Qt::Key_F10, {});
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), QStringLiteral("mnuFile"));
+    QVERIFY(menu->activeAction());
+    QCOMPARE(menu->activeAction()->text(), QStringLiteral("Exit"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QVERIFY(!QApplication::activePopupWidget());
+    s.Key(id, Qt::Key_Escape, QStringLiteral("\x1b"));
+    s.Settle();
+    QCOMPARE(s.Loaded(), state);
 }
 
 void AccessibilityTest::keysReachAndPressThePanels_data() {
-    QTest::addColumn<QList<int>>("keys");  // after the quiz screen opens, focus on Home
+    QTest::addColumn<QList<int>>("keys");  // after the quiz screen opens, focus on the first city
     QTest::addColumn<QString>("focused");  // the control with the focus after them
     QTest::addColumn<QString>("panels");   // then, after Space on it if it is a panel
     QTest::addColumn<int>("sleigh");
     const int tab = Qt::Key_Tab, backtab = Qt::Key_Backtab, down = Qt::Key_Down, up = Qt::Key_Up,
               right = Qt::Key_Right, left = Qt::Key_Left;
     // Row 0 is Columbia: panel 0 right.
-    QTest::newRow("Tab reaches the first city") << QList{tab} << "lblAns(0)" << "-*- - - " << 1;
-    QTest::newRow("Down on Home reaches the first city") << QList{down} << "lblAns(0)"
-                                                         << "-*- - - " << 1;
-    QTest::newRow("Down moves on") << QList{tab, down, down} << "lblAns(2)" << "-*- - - " << 0;
-    QTest::newRow("Right moves on, Left back") << QList{tab, right, right, left} << "lblAns(1)"
+    QTest::newRow("the first city has the focus") << QList<int>{} << "lblAns(0)" << "-*- - - " << 1;
+    QTest::newRow("Down moves on") << QList{down, down} << "lblAns(2)" << "-*- - - " << 0;
+    QTest::newRow("Right moves on, Left back") << QList{right, right, left} << "lblAns(1)"
                                                 << "-*- - - " << 0;
     QTest::newRow("Tab after the last city reaches Home")
-        << QList{tab, tab, tab, tab, tab} << "cmdHome" << "+ + + + " << 0;
-    QTest::newRow("Shift+Tab from Home reaches the last city") << QList{backtab} << "lblAns(3)"
+        << QList{tab, tab, tab, tab} << "cmdHome" << "+ + + + " << 0;
+    QTest::newRow("Home, then Tab, reaches the first city")
+        << QList{up, tab} << "lblAns(0)" << "-*- - - " << 1;
+    QTest::newRow("Shift+Tab from Home reaches the last city") << QList{up, backtab} << "lblAns(3)"
                                                                << "-*- - - " << 0;
-    QTest::newRow("Up from the first city reaches Home") << QList{tab, up} << "cmdHome"
-                                                         << "+ + + + " << 0;
+    QTest::newRow("Up from the first city reaches Home") << QList{up} << "cmdHome" << "+ + + + " << 0;
 }
 
 void AccessibilityTest::keysReachAndPressThePanels() {
@@ -283,7 +317,7 @@ void AccessibilityTest::keysReachAndPressThePanels() {
     screens::AssumeScreenReaderListening(true);
     Screens s;
     s.StartGame();
-    QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
+    QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
     for (int key : keys) s.Key(WindowId::frmCapitals, static_cast<Qt::Key>(key), {});
     QCOMPARE(FocusName(s), focused);
     if (!focused.startsWith(QLatin1String("lblAns"))) return;
@@ -301,40 +335,64 @@ void AccessibilityTest::keysReachAndPressThePanels() {
 }
 
 void AccessibilityTest::listenerHearsEachStep() {
+    // However the answer is given, the focus brings the news, and it is old once the focus
+    // has moved on.
     screens::AssumeScreenReaderListening(true);
     Screens s;
-    s.DrawRows({81, 81, 0});  // Paraguay, Paraguay, Columbia
+    s.DrawRows({81, 72, 0});  // Paraguay, Benin, Columbia
     s.StartGame();
-    QCOMPARE(Said(s, WindowId::frmCapitals),
-             QStringLiteral("What is the capital of Paraguay? Villarrica, Luque, Asuncion, Concepcion."));
-    s.Click(WindowId::frmCapitals, "lblAns(0)");
-    QCOMPARE(Said(s, WindowId::frmCapitals), QStringLiteral("The capital of Paraguay is Asuncion."));
+    QCOMPARE(Said(s), QStringLiteral("What is the capital of Paraguay? Villarrica, Luque, Asuncion, "
+                                     "Concepcion. Villarrica"));
+    s.Key(WindowId::frmCapitals, Qt::Key_Down, {});
+    QCOMPARE(Said(s), QStringLiteral("Luque"));
+    s.Settle();
+    s.Key(WindowId::frmCapitals, Qt::Key_Up, {});
+    QCOMPARE(Said(s), QStringLiteral("Villarrica"));
+    s.Click(WindowId::frmCapitals, "lblAns(0)");  // the mouse
+    QCOMPARE(Said(s), QStringLiteral("The capital of Paraguay is Asuncion. Next"));
     s.Click(WindowId::frmCapitals, "cmdNext");
-    s.Click(WindowId::frmCapitals, "lblAns(2)");
-    QCOMPARE(Said(s, WindowId::frmCapitals), QStringLiteral("Right! Asuncion. 1 of 24."));
+    QCOMPARE(Said(s), QStringLiteral("What is the capital of Benin? Cotonou, Porto Novo, Save, Kandi. Cotonou"));
+    s.Settle();
+    QCOMPARE(Accessible(s.Control(WindowId::frmCapitals, "cmdNext"))->text(QAccessible::Name),
+             QStringLiteral("Next"));
+    Press(s.Panel(1));  // the reader's own action
+    QCOMPARE(Said(s), QStringLiteral("Right! Porto Novo. 1 of 24. Next"));
+    s.Key(WindowId::frmCapitals, Qt::Key_Return, QStringLiteral("\r"));
+    s.Key(WindowId::frmCapitals, Qt::Key_Space, QStringLiteral(" "));
+    QCOMPARE(Said(s), QStringLiteral("Right! Bogota. 2 of 24. Next"));
 }
 
-void AccessibilityTest::sightedPlayerSeesNoChange() {
-    // Two games on the same question, one heard and one not: the same pixels and the same
-    // focus, also after a click on a panel, until a key takes the focus to a panel.
-    QImage seen[2][2];
-    for (const bool listening : {false, true}) {
-        screens::AssumeScreenReaderListening(listening);
-        Screens s;
-        s.StartGame();
-        seen[listening][0] = Grab(s);
-        s.Click(WindowId::frmCapitals, "lblAns(1)");
-        QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
-        seen[listening][1] = Grab(s);
-    }
-    QCOMPARE(seen[true][0], seen[false][0]);
-    QCOMPARE(seen[true][1], seen[false][1]);
-
-    Screens s;  // still listening
+void AccessibilityTest::whereAmISaysTheQuestionAndThePlace() {
+    screens::AssumeScreenReaderListening(true);
+    Screens s;
+    s.DrawRows({81});
     s.StartGame();
-    const QImage before = Grab(s);
-    s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
-    QVERIFY2(Grab(s) != before, "the focused panel shows no mark");
+    // A reader says the shortcut, the middle of three parts, only when asked where it is.
+    QCOMPARE(Accessible(s.Panel(3))->actionInterface()->keyBindingsForAction(
+                 QAccessibleActionInterface::pressAction()),
+             (QStringList{"", "What is the capital of Paraguay? Concepcion, 4 of 4", ""}));
+    QCOMPARE(Accessible(s.Window(WindowId::frmCapitals))->text(QAccessible::Name),
+             QStringLiteral("Globetrek quiz"));
+}
+
+void AccessibilityTest::theWinIsHeardOnTheCard() {
+    screens::AssumeScreenReaderListening(true);
+    Screens s;
+    s.StartGame();
+    s.WinGame();
+    QCOMPARE(s.Loaded(), QStringLiteral("V"));
+    QCOMPARE(Accessible(s.Window(WindowId::frmSRight))->text(QAccessible::Name),
+             QStringLiteral("24 of 24. You won!"));
+}
+
+void AccessibilityTest::focusMarksThePanelForAChildWhoSeesALittle() {
+    screens::AssumeScreenReaderListening(true);
+    Screens s;
+    s.StartGame();
+    const QImage focused = Grab(s);
+    s.Key(WindowId::frmCapitals, Qt::Key_Up, {});
+    QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
+    QVERIFY2(Grab(s) != focused, "the focused panel shows no mark");
 }
 
 void AccessibilityTest::listeningStartedMidGameReachesThePanelsAtTheNextQuestion() {
@@ -342,11 +400,13 @@ void AccessibilityTest::listeningStartedMidGameReachesThePanelsAtTheNextQuestion
     s.StartGame();
     s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));  // Next is hidden: Tab stays on Home
-    screens::AssumeScreenReaderListening(true);
     s.Click(WindowId::frmCapitals, "lblAns(0)");
+    QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));  // a click moves no focus
+    screens::AssumeScreenReaderListening(true);
     s.Click(WindowId::frmCapitals, "cmdNext");
-    s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
+    s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
+    QCOMPARE(FocusName(s), QStringLiteral("lblAns(1)"));
 }
 
 QTEST_MAIN(AccessibilityTest)

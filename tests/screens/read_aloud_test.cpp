@@ -39,6 +39,7 @@ private slots:
     void eachStepInOrder_data();
     void eachStepInOrder();
     void victoryAfterTheBellsAndTheTitleAfterIt();
+    void keyBeforeTheTitleSpeaks();
     void pointerRestingOnACity();
     void silentWhileAScreenReaderListens();
 };
@@ -94,6 +95,15 @@ void ReadAloudTest::victoryAfterTheBellsAndTheTitleAfterIt() {
     // No input: the title's words follow the card's without cutting them (and, the card's
     // time cut short here, wait for the bells too).
     QCOMPARE(s.Spoken().mid(before), QStringList{"say after the bells: " + kTitle});
+}
+
+void ReadAloudTest::keyBeforeTheTitleSpeaks() {
+    // The key cuts the title's words before they begin; the question alone is said.
+    Screens s(true);
+    s.DrawRows({81});
+    s.StartGame();
+    WaitForAppearingWords();
+    QCOMPARE(s.Spoken(), (QStringList{"hush", "say: " + kParaguay}));
 }
 
 void ReadAloudTest::pointerRestingOnACity() {

@@ -1,9 +1,12 @@
 // Plays a scripted game on the real quiz screen with the real sound layer, for the tests and
 // the benchmark that listen to what reaches the sound server.
 //
-//   bells_game [--gap MS] [--title] SCRIPT
+//   bells_game [--gap MS] [--first MS] [--fast FROM:TO] [--title] SCRIPT
 //
-// The game starts on the quiz screen, or with --title on the title screen, a key away from it.
+// The game starts on the quiz screen, or with --title on the title screen, a key away from it;
+// the first move comes --first after the start (800 ms unless told). Moves FROM to TO - 1
+// (counted from 0) are followed by 300 ms in place of the gap: for stretches whose bells no
+// one judges.
 // SCRIPT is a line of moves in the play notation of tests/support/play_notation.h (R, W, O, S;
 // Next, and the way home after a win, come by themselves). Each answer is followed half a gap later by Next, and the next move
 // a gap later (300 ms at most from a right answer with sounds off to another); the 24th right
@@ -12,7 +15,8 @@
 // being "cue" (a right answer with sounds on), "quiet" (right, sounds off) or "wrong"; then
 // "marked <ns>" once the window, painted again, shows the right panel purple. A key on the
 // title prints "key <ns>", and "quiz <ns>" once the quiz screen it opens has been painted;
-// "end <ns>" comes as the program is told to end, after the last move.
+// "end <ns>" comes as the program is told to end, after the last move. Started on the quiz
+// screen, it prints "quiz <ns>" once that has been painted.
 
 #include "app/window_registry.h"
 #include "quiz/question_bank.h"
@@ -62,8 +66,10 @@ bool PaintedPurple(QWidget* window, QWidget* panel) {
 
 class Player : public QObject {
 public:
-    Player(app::WindowRegistry& registry, QString script, int gapMs)
-        : registry_(registry), script_(std::move(script)), gapMs_(gapMs) {}
+    Player(app::WindowRegistry& registry, QString script, int gapMs, qsizetype fastFrom,
+           qsizetype fastTo)
+        : registry_(registry), script_(std::move(script)), gapMs_(gapMs), fastFrom_(fastFrom),
+          fastTo_(fastTo) {}
 
     void Step() {
         if (next_ >= script_.size()) {
@@ -108,7 +114,8 @@ public:
         // Between two quiet right answers there are no bells to let ring out.
         const bool quietNext = move == u'R' && !soundsOn && next_ < script_.size()
                                && script_[next_] == u'R';
-        const int gap = quietNext ? std::min(gapMs_, kQuietGapMs) : gapMs_;
+        const bool fast = next_ - 1 >= fastFrom_ && next_ - 1 < fastTo_;
+        const int gap = quietNext || fast ? std::min(gapMs_, kQuietGapMs) : gapMs_;
         QTimer::singleShot(gap / 2, this, [this, gap] {
             if (auto* window = registry_.Window(app::WindowId::frmCapitals)) {
                 auto* next = window->findChild<QPushButton*>("cmdNext");
@@ -124,6 +131,8 @@ private:
     app::WindowRegistry& registry_;
     QString script_;
     int gapMs_;
+    qsizetype fastFrom_;
+    qsizetype fastTo_;
     qsizetype next_ = 0;
 };
 
@@ -134,8 +143,16 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     QStringList args = QApplication::arguments().mid(1);
     int gapMs = 1200;
-    if (args.size() >= 2 && args[0] == QLatin1String("--gap")) {
-        gapMs = args[1].toInt();
+    // A player takes a moment to read the first question; the bells are ready well before.
+    int firstMs = 800;
+    qsizetype fastFrom = 0, fastTo = 0;
+    for (;;) {
+        if (args.size() >= 2 && args[0] == QLatin1String("--gap")) gapMs = args[1].toInt();
+        else if (args.size() >= 2 && args[0] == QLatin1String("--first")) firstMs = args[1].toInt();
+        else if (args.size() >= 2 && args[0] == QLatin1String("--fast")) {
+            fastFrom = args[1].section(u':', 0, 0).toInt();
+            fastTo = args[1].section(u':', 1, 1).toInt();
+        } else break;
         args = args.mid(2);
     }
     const bool fromTitle = !args.isEmpty() && args[0] == QLatin1String("--title");
@@ -143,9 +160,9 @@ int main(int argc, char* argv[]) {
     const auto played = [](test_support::Step step) {
         return step != test_support::Step::Next && step != test_support::Step::Home;
     };
-    if (args.size() != 1 || gapMs < 200 ||
+    if (args.size() != 1 || gapMs < 200 || firstMs < 0 ||
         !std::ranges::all_of(test_support::Steps(args[0].toStdString()), played)) {
-        std::fputs("usage: bells_game [--gap MS] [--title] SCRIPT   (SCRIPT of R, W, O, S)\n", stderr);
+        std::fputs("usage: bells_game [--gap MS] [--first MS] [--fast FROM:TO] [--title] SCRIPT   (SCRIPT of R, W, O, S)\n", stderr);
         return 2;
     }
 
@@ -153,10 +170,13 @@ int main(int argc, char* argv[]) {
     screens::RegisterScreens(registry, {Draw, sound::PlayCue, sound::PrepareCue});
     QObject::connect(&registry, &app::WindowRegistry::ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
-    Player player(registry, args[0], gapMs);
+    Player player(registry, args[0], gapMs, fastFrom, fastTo);
     registry.Show(fromTitle ? app::WindowId::frmHome : app::WindowId::frmCapitals);
-    // A player takes a moment to read the first question; the bells are ready well before.
-    QTimer::singleShot(800, &player, &Player::Step);
+    if (!fromTitle) {
+        registry.Window(app::WindowId::frmCapitals)->grab();
+        Print("quiz");
+    }
+    QTimer::singleShot(firstMs, &player, &Player::Step);
     const int status = application.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;

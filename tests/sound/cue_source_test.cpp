@@ -128,6 +128,8 @@ private slots:
     void the_cue_holds_the_format_and_samples_of_the_data_chunk();
     void every_cut_and_changed_byte_of_the_edge_files_is_judged_safely();
     void the_built_in_bells_are_a_playable_cue_with_a_silent_tail();
+    void each_cue_falls_back_on_its_own_built_in_copy_else_the_bells_data();
+    void each_cue_falls_back_on_its_own_built_in_copy_else_the_bells();
     void each_cue_reads_the_file_as_it_is_then();
     void cues_without_a_sound_output_return_at_once();
     void every_cue_reaches_the_sound_thread_whenever_it_comes();
@@ -393,6 +395,27 @@ void CueSourceTest::the_built_in_bells_are_a_playable_cue_with_a_silent_tail() {
     QVERIFY2(silentTail >= 0.15, qPrintable(QString::number(silentTail)));
 }
 
+void CueSourceTest::each_cue_falls_back_on_its_own_built_in_copy_else_the_bells_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("source");
+    const QString bells = QStringLiteral(":/sound/sbells.wav");
+    // Every cue built in is one a player asks for by its file in sound/, and decodes.
+    for (const QString& name : QDir(QStringLiteral(":/sound")).entryList(QDir::Files)) {
+        QTest::addRow("built in: %s", qPrintable(name))
+            << QStringLiteral("sound\\") + name << QStringLiteral(":/sound/") + name;
+    }
+    QTest::newRow("a cue the program holds no copy of") << "sound/other.wav" << bells;
+    QTest::newRow("the folder does not matter, the name does") << "elsewhere/sbells.wav" << bells;
+}
+
+void CueSourceTest::each_cue_falls_back_on_its_own_built_in_copy_else_the_bells() {
+    QFETCH(QString, path);
+    QFETCH(QString, source);
+    const std::shared_ptr<const sound::Cue> cue = sound::BuiltInCue(path);
+    QVERIFY(cue);
+    QCOMPARE(cue->source, source);
+}
+
 void CueSourceTest::each_cue_reads_the_file_as_it_is_then() {
     // One game: the file goes bad between two answers, then good again.
     QTemporaryDir work;
@@ -432,7 +455,7 @@ void CueSourceTest::cues_without_a_sound_output_return_at_once() {
         for (int i = 0; i < 3000; ++i) player.Play(QStringLiteral("sound\\sbells.wav"));
         QVERIFY(player.Settle(10000));
         QTRY_COMPARE_WITH_TIMEOUT(player.Snapshot().dropped, 3000LL, 5000);
-        const sound::CuePlayer::State state = player.Snapshot();
+        const sound::CueState state = player.Snapshot();
         QVERIFY(!state.ringing);
         QCOMPARE(state.started, 0LL);
         QVERIFY(!state.connected);

@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
 
     sound::CuePlayer player;
     auto print = [&](int played) {
-        const sound::CuePlayer::State state = player.Snapshot();
+        const sound::CueState state = player.Snapshot();
         std::printf("%d %d %lld %lld %ld\n", played, int(state.ringing), state.started,
                     state.dropped, ResidentKiB());
         std::fflush(stdout);
@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
             // Wait for the last ones to ring out and be freed.
             auto* wait = new QTimer(&application);
             QObject::connect(wait, &QTimer::timeout, [&, wait] {
-                const sound::CuePlayer::State state = player.Snapshot();
+                const sound::CueState state = player.Snapshot();
                 if (!state.ringing && state.started + state.dropped == count)
                     application.exit(0);
             });

@@ -11,11 +11,15 @@ Scenarios:
              answers (two of them with sounds off) and a wrong one: one tone per right answer
              with sounds on, the winning one too, none missing, none for the others.
   second-game  as game, but the first game is won with sounds off: the next game rings.
-  built-in   no sound folder: the built-in bells ring, and one line says why.
+  built-in   no sound folder and a home where nothing can be written: the built-in bells ring,
+             and one line says why.
   cut-file   sound/sbells.wav cut inside its data: the built-in bells ring instead.
   no-server  a garbage sound file and no sound server at all: the game plays through without
              hanging and says so in at most one line.
   many-cues  2000 cues, 10 ms apart, through one player: every cue is let go once it ends.
+  first-cue  every processor busy with other work; fresh games, each answering right at once
+             or soon after the quiz screen is painted, and again: every cue, the first of its
+             process too, rings within 50 ms of its click or not at all, and the later ones ring.
   trouble:NAME  a row of TROUBLES: a server or a sound file that misbehaves; the game starts
              on the title screen, every click marks the right panel purple at once, the key
              opens the quiz screen at once, and the sounds named in the row are heard.
@@ -84,7 +88,7 @@ PROMPT = 1.0
 
 
 def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False, on_event=None,
-             on_spawn=None):
+             on_spawn=None, first_ms=None, fast=None):
     """Runs the helper; returns its events [(kind, seconds)], its stderr lines and status.
 
     on_event(kind, seconds) is called as each event is printed, while the game goes on;
@@ -93,7 +97,8 @@ def run_game(helper, script, cwd, env, gap_ms=GAP_MS, timeout=None, title=False,
     if timeout is None:
         timeout = 30 + len(script) * gap_ms / 1000 * 1.5
     env = dict(env, QT_QPA_PLATFORM="offscreen")
-    args = [helper, "--gap", str(gap_ms)] + (["--title"] if title else []) + [script]
+    args = ([helper, "--gap", str(gap_ms)] + (["--first", str(first_ms)] if first_ms is not None else [])
+            + (["--fast", "%d:%d" % fast] if fast else []) + (["--title"] if title else []) + [script])
     process = session.spawn(args, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
     if on_spawn:
@@ -132,7 +137,7 @@ def check_stderr(stderr, expect_word=None):
         assert ours and expect_word in ours[0], "expected one line about %r, got %r" % (
             expect_word, ours)
     noisy = [line for line in stderr if line not in ours and any(
-        word in line.lower() for word in ("pulse", "audio", "sound", "multimedia", "wav"))]
+        word in line.lower() for word in ("pulse", "audio", "sound", "multimedia", "wav", "cookie"))]
     assert not noisy, "sound messages besides our own line:\n" + "\n".join(noisy)
 
 
@@ -144,16 +149,17 @@ def heard_sounds(recorder):
             for start, end in soundserver.segments(samples)]
 
 
-def hear(helper, script, cwd, expected, gap_ms=GAP_MS, title=False):
-    """Plays the script into a private sound server and checks the recording against it."""
+def hear(helper, script, cwd, expected, gap_ms=GAP_MS, title=False, env=None):
+    """Plays the script into a private sound server and checks the recording against it; env
+    holds what to change in the game's environment."""
     server = soundserver.SoundServer()
     recorder = None
     try:
         server.start()
         recorder = soundserver.Recorder(server)
         recorder.start()
-        events, stderr, status = run_game(helper, script, cwd, server.client_env(), gap_ms,
-                                          title=title)
+        events, stderr, status = run_game(helper, script, cwd, server.client_env(**(env or {})),
+                                          gap_ms, title=title)
         time.sleep(0.3)
         recorder.stop()
         check_status(status, stderr)
@@ -171,7 +177,7 @@ def check_status(status, stderr):
         raise AssertionError("the game exited with status %d" % status)
 
 
-def check_heard(events, heard, expected, must_hear=None, unjudged=()):
+def check_heard(events, heard, expected, must_hear=None, unjudged=(), latest=LATEST):
     """Each cue heard once, at once and whole, and nothing else heard. expected is the Sound
     every cue rings, or a function of the cue's number (from 1) giving it. With must_hear (the
     clicks that must ring), other cues may be silent, but nothing may ring late. Sounds within
@@ -185,7 +191,7 @@ def check_heard(events, heard, expected, must_hear=None, unjudged=()):
     problems = []
     latencies = []
     for n, click in enumerate(cues, 1):
-        near = [sound for sound in heard if EARLIEST <= sound[0] - click <= LATEST]
+        near = [sound for sound in heard if EARLIEST <= sound[0] - click <= latest]
         if must_hear is not None and click not in must_hear and not near:
             continue
         if len(near) != 1:
@@ -198,12 +204,12 @@ def check_heard(events, heard, expected, must_hear=None, unjudged=()):
                 or abs(hz - want.hz) > PITCH_TOLERANCE * want.hz):
             problems.append("cue %d: heard %.2f s at %.0f Hz, expected %r" % (n, length, hz, want))
     for kind, click in others:
-        if any(EARLIEST <= sound[0] - click <= LATEST for sound in heard):
+        if any(EARLIEST <= sound[0] - click <= latest for sound in heard):
             problems.append("a %s answer rang" % kind)
     if must_hear is None and len(heard) != len(cues):
         problems.append("%d sounds heard for %d cues" % (len(heard), len(cues)))
     for onset, _, _ in heard:
-        if not any(EARLIEST <= onset - click <= LATEST for click in cues):
+        if not any(EARLIEST <= onset - click <= latest for click in cues):
             before = [(n, click) for n, click in enumerate(cues, 1) if click < onset]
             problems.append("a sound belongs to no cue: %.2f s after the click of cue %d" % (
                 onset - before[-1][1], before[-1][0]) if before else "a sound before any cue")
@@ -236,7 +242,8 @@ def play_with_tone(args, work, script, cues, quiet, name):
     """Plays the script with a test tone as sound/sbells.wav and checks the counts heard."""
     os.mkdir(os.path.join(work, "sound"))
     tone = tone_wav(os.path.join(work, "sound", "sbells.wav"))
-    events, stderr, heard, latencies = hear(args.helper, script, work, tone)
+    # The tone rings 0.5 s: 0.8 s apart leaves silence enough between two.
+    events, stderr, heard, latencies = hear(args.helper, script, work, tone, gap_ms=800)
     assert sum(kind == "cue" for kind, _ in events) == cues
     assert sum(kind == "quiet" for kind, _ in events) == quiet
     check_stderr(stderr)
@@ -255,16 +262,19 @@ def scenario_second_game(args, work):
     play_with_tone(args, work, "O" + "R" * 24 + "W" + "R" * 5, 5, 24, "second-game")
 
 
-def hear_built_in(args, work, script, word, name):
+def hear_built_in(args, work, script, word, name, env=None):
     """Plays the script and checks the built-in bells rang, with one line naming why."""
     events, stderr, heard, latencies = hear(args.helper, script, work,
-                                            soundserver.sound_of(args.bells))
+                                            soundserver.sound_of(args.bells), env=env)
     check_stderr(stderr, word)
     report(name, latencies, stderr)
 
 
 def scenario_built_in(args, work):
-    hear_built_in(args, work, "RRRR", "missing", "built-in")
+    # A home where nothing can be written either: no cookie for the sound server to be found
+    # or made, and still only the game's own line.
+    hear_built_in(args, work, "RRRR", "missing", "built-in",
+                  env={"HOME": "/proc", "XDG_CONFIG_HOME": ""})
 
 
 def scenario_cut_file(args, work):
@@ -324,6 +334,69 @@ def scenario_many_cues(args, work):
           "200: %s" % (started, dropped, " ".join(str(r[4]) for r in rows)))
 
 
+# A later cue of a process rings 2-50 ms after its click on a loaded machine; the first must
+# do as well, or be dropped.
+FIRST_CUE_LATEST = 0.050
+# When the first answer comes after the quiz screen is painted (ms), one fresh game each.
+FIRST_ANSWERS = (0, 100, 300)
+
+
+def busy_loops():
+    """One busy loop pinned to each processor this process may use, as other work would."""
+    loops = []
+    for cpu in sorted(os.sched_getaffinity(0)):
+        loops.append(session.spawn([sys.executable, "-c", "import os\n"
+                                    "os.sched_setaffinity(0, {%d})\nwhile True: pass" % cpu]))
+    return loops
+
+
+def scenario_first_cue(args, work):
+    os.mkdir(os.path.join(work, "sound"))
+    bells = copy_bells(os.path.join(work, "sound", "sbells.wav"), args.bells)
+    server = soundserver.SoundServer()
+    recorder = None
+    loops = []
+    try:
+        server.start()
+        recorder = soundserver.Recorder(server)
+        recorder.start()
+        loops = busy_loops()
+        events, firsts, stderr = [], [], []
+        for first_ms in FIRST_ANSWERS:
+            played, err, status = run_game(args.helper, "RR", work, server.client_env(),
+                                           gap_ms=GAP_MS, first_ms=first_ms)
+            check_status(status, err)
+            events += played
+            stderr += err
+            cues = [t for kind, t in played if kind == "cue"]
+            quiz = [t for kind, t in played if kind == "quiz"]
+            assert len(cues) == 2 and quiz, "the game gave %d cues" % len(cues)
+            firsts.append((cues[0], cues[0] - quiz[0]))
+        time.sleep(0.3)
+        recorder.stop()
+    finally:
+        for loop in loops:
+            session.stop(loop)
+        if recorder:
+            recorder.stop()
+        server.close()
+    heard = heard_sounds(recorder)
+    cues = [t for kind, t in events if kind == "cue"]
+    later = [t for t in cues if t not in [click for click, _ in firsts]]
+    latencies = check_heard(events, heard, bells, must_hear=later, latest=FIRST_CUE_LATEST)
+    check_stderr(stderr)
+    rang = ["%.0f ms after the screen: %s" % (
+        1000 * after, next(("%.1f ms" % (1000 * (onset - click)) for onset, _, _ in heard
+                            if EARLIEST <= onset - click <= FIRST_CUE_LATEST), "dropped"))
+        for click, after in firsts]
+    dropped = sum(line.endswith("dropped") for line in rang)
+    # The rule allows a drop; a layer that drops every first cue would not be on time.
+    assert dropped < len(firsts), "no first cue rang: %s" % "; ".join(rang)
+    print("first-cue: %d processors busy; first cues (answered N ms after the quiz screen was "
+          "painted): %s" % (len(loops), "; ".join(rang)))
+    report("first-cue", latencies)
+
+
 def copy_bells(path, bells):
     shutil.copy(bells, path)
     return soundserver.sound_of(path)
@@ -359,6 +432,7 @@ class Trouble:
     game is run with the hooks below; the sound the file makes is self.sound."""
     script = "RRRR"
     gap_ms = GAP_MS
+    fast = None  # (from, to): moves followed by 300 ms only, where no bells are judged
     starts_server = True  # else the row starts the server itself, and the recorder with it
 
     def __init__(self, server, path, bells):
@@ -399,10 +473,11 @@ class Trouble:
 
 class StopServer(Trouble):
     """SIGSTOP to the server between the 2nd and 3rd cue, SIGCONT after the 26th: the game
-    wins, goes back to the title and starts again meanwhile. The cues from 1.5 s after the
-    SIGCONT on are heard."""
+    wins, goes back to the title and starts again meanwhile, answering every 300 ms. The cues
+    from 1.5 s after the SIGCONT on are heard."""
     script = "R" * 29
     gap_ms = 1400
+    fast = (2, 25)
     resumed_at = None
 
     def on_cue(self, n):
@@ -624,7 +699,7 @@ def scenario_trouble(name, args, work):
         events, stderr, status = run_game(args.helper, trouble.script, work,
                                           trouble.env(server.client_env()),
                                           trouble.gap_ms, title=True, on_event=trouble.on_event,
-                                          on_spawn=trouble.on_spawn)
+                                          on_spawn=trouble.on_spawn, fast=trouble.fast)
         time.sleep(0.3)
         assert trouble.recorder, "no recording"
         trouble.recorder.stop()
@@ -649,7 +724,7 @@ def scenario_trouble(name, args, work):
 
 SCENARIOS = {"game": scenario_game, "second-game": scenario_second_game, "built-in": scenario_built_in,
              "cut-file": scenario_cut_file, "no-server": scenario_no_server,
-             "many-cues": scenario_many_cues}
+             "many-cues": scenario_many_cues, "first-cue": scenario_first_cue}
 SCENARIOS.update({"trouble:" + name: (lambda args, work, name=name: scenario_trouble(name, args, work))
                   for name in TROUBLES})
 
