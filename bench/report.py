@@ -161,7 +161,7 @@ def report(floor, bare, game, switched, handlers, bells, args, sound_note, load,
         add("| Bells: answer to sound | | %s | | < %.0f | |" % (
             bells_text.splitlines()[0], TARGET_BELLS_MS))
     add("")
-    add("Reproduce: `bench/run` (after `scripts/setup test`).")
+    add("Reproduce: `PYTHONPATH=tests:tests/sound bench/run` (after `scripts/setup test`).")
     return "\n".join(lines), (bells_text if bells_value else None)
 
 

@@ -292,6 +292,11 @@ class Desktop:
             if self.orca:
                 # Orca turns the game's accessibility on, also when it starts after the game.
                 self.speech = Orca(self.session, pace=self.orca_pace, start=not self.orca_later)
+                if "ASAN_OPTIONS" in self.env:
+                    # Whole stacks for the leaks, slow as they are, so that the suppression of
+                    # Qt's leak of key events kept for the reader (tests/sanitizers/lsan.supp)
+                    # finds its frame: the default fast stacks stop inside Qt.
+                    self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
             elif self.accessibility:
                 self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         except ServerFailed as failure:

@@ -12,6 +12,7 @@
 
 DESKTOP_ENTRY is the entry as installed or its template (packaging/globetrek.desktop.in): its
 file name up to ".desktop" is the id. Exits 0 when the check holds, 1 with the reason.
+It finds tests/harness through PYTHONPATH=tests, which CTest sets.
 """
 
 import os
@@ -20,11 +21,8 @@ import subprocess
 import sys
 import time
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.dirname(here))
-sys.path.insert(0, os.path.join(os.path.dirname(here), "e2e"))
-from harness.session import ServerFailed, Session, wait_for  # noqa: E402
-from desktop import GAME_CAPTION  # noqa: E402
+from harness import GAME_CAPTION
+from harness.session import ServerFailed, Session, wait_for
 
 
 class Failure(Exception):
