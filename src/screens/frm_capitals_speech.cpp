@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <cstring>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -287,6 +288,10 @@ void QuizSpeech::BeforeEffects() {
     looks.clear();
     for (QObject* control : quietControls) looks.push_back(LookOf(control));
     holding_ = true;
+    // The window not yet shown: a reader knows nothing of its controls, and reads them as it
+    // finds them, so the first question's changes go unreported. Each event is a D-Bus message
+    // and a round of questions from the reader while the window's first paint is due.
+    unseen_ = ScreenReaderListening() && !controls_.cmdHome->window()->isVisible();
     if (!ScreenReaderListening()) return;  // reported as soon as the effects are applied
     InstallHold();
     focusBefore_ = controls_.cmdHome->window()->focusWidget();
@@ -300,6 +305,7 @@ void QuizSpeech::ReportChanges() {
     const std::vector<QObject*> quiet = std::move(quietControls);
     quietControls.clear();
     RemoveHoldIfDone();
+    if (std::exchange(unseen_, false)) return;
     for (std::size_t i = 0; i < quiet.size(); ++i) screens::ReportChanges(quiet[i], looks[i]);
 }
 

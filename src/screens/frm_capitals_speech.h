@@ -73,6 +73,7 @@ private:
     SpokenControls controls_;
     QPointer<QWidget> focusBefore_;
     bool holding_ = false;
+    bool unseen_ = false;  // the changes held are of a window no reader has seen yet
     QTimer report_;
 };
 
