@@ -1,10 +1,10 @@
 #include "screens/frm_capitals.h"
 
 #include "quiz/overloaded.h"
-#include "screens/accessibility.h"
 #include "screens/design.h"
 #include "screens/quiz_controls.h"
 #include "screens/read_aloud.h"
+#include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
 
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "screens/frm_capitals_speech.h"
 
-#include "screens/accessibility.h"
 #include "screens/design.h"
 #include "screens/quiz_controls.h"
+#include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
 
 #include <QAccessible>

@@ -1,6 +1,5 @@
 #include "screens/read_aloud.h"
 
-#include "screens/accessibility.h"
 #include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
 

@@ -6,7 +6,7 @@
 // heard in the e2e games.
 #include "screens_fixture.h"
 
-#include "screens/accessibility.h"
+#include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
 #include "screens/windows.h"
 

@@ -5,8 +5,8 @@
 
 #include "screens_fixture.h"
 
-#include "screens/accessibility.h"
 #include "screens/read_aloud.h"
+#include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
 
 #include <QEnterEvent>
