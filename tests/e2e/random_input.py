@@ -43,6 +43,7 @@ EXIT_GRACE = 5.0            # unless it is ending: the sanitizer build's exit (i
 VICTORY_LIMIT = 3.5         # seconds a victory card may stand (it is shown for 2.5)
 DOUBLE_LIMIT = 0.6          # a leaving window may stay mapped beside its successor for 0.3 s
 PURPLE_WAIT = 3.0           # seconds a clicked question has to show its right panel
+MENU_SWITCH_WAIT = 0.5      # seconds a key in an open menu may take to open its neighbour
 START_WAIT = 30.0           # the sanitizer build starts slowly on a loaded machine
 
 LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789"
@@ -86,6 +87,7 @@ class Monkey:
         # game's right and no fault, so the refusals are not printed.
         desktop.dpy.set_error_handler(lambda error, request: None)
         self.victory_cards = 0
+        self.keyed_in_menu = False  # the last key was typed while a menu was open
         self.slowest_ending = 0.0  # longest time an ending game was seen with no window
 
     # -- what is on screen ----------------------------------------------------------------
@@ -267,6 +269,8 @@ class Monkey:
             name = self.rng.choice(NAMED_KEYS)
         else:
             name = None
+        # A key typed into an open menu may close it and open its neighbour a moment later.
+        self.keyed_in_menu = self.popup() is not None
         if name:
             self.note("key %s" % name)
             self.d.key(name, pause=self.rng.choice((0.0, 0.01, 0.05)))
@@ -315,6 +319,11 @@ class Monkey:
 
     def click(self):
         menu = self.popup()
+        if menu is None and self.keyed_in_menu:
+            # Between the menu a key closed and the one it opens no menu shows; a click then
+            # goes to the menu that opens, not to what lies under it.
+            menu = wait_until(self.popup, MENU_SWITCH_WAIT)
+        self.keyed_in_menu = False
         if menu is not None and self.rng.random() < 0.7:
             mw, mh = menu.size()
             mx, my = menu.origin()
