@@ -36,12 +36,15 @@ def loud(d, seconds):
 def choose(d, ear, opening, menu_steps, item):
     """Opens the first menu with the keys `opening`, moves Right `menu_steps` times, then Down
     until `item` is heard, and chooses it with Return."""
+    # Each key waits for what Orca says of the menu it opened: on a loaded machine Orca may
+    # speak later than a listener's pause, and a key typed before the menu opens goes to the
+    # screen instead.
     for key, held in opening:
         ear.key(d, key, *held)
-    ear.heard()
+    ear.expect(lambda text: True, "a menu item as %s opens the menu" % key)
     for _ in range(menu_steps):
         ear.key(d, "Right")
-        ear.heard()
+        ear.expect(lambda text: True, "a menu item as Right moves to the next menu")
     for _ in range(4):
         if any(text.startswith(item) for text in ear.heard()):
             break
