@@ -220,6 +220,13 @@ def cut_by_a_key_and_a_click(binary, row):
 QUIZ_SOUNDS, SOUNDS_ON, SOUNDS_OFF = 1, 0, 1  # the quiz screen's Sounds menu: On, Off
 
 
+def sounds(d, quiz, item):
+    """Chooses Sounds -> On or Off, and waits for its menu to close: a click while it is still
+    open only closes it (seen on a loaded machine as a winning answer that never came)."""
+    d.choose(quiz.window, QUIZ_SOUNDS, item, 2)
+    check(wait_until(lambda: not d._open_menu(), 3.0), "the Sounds menu stayed open")
+
+
 def victory_heard_whole(binary, row):
     """A whole game with the mouse, every answer right: for each question its words, then the
     result, with Sounds Off (the bells silent, the voice not); the winning answer with the
@@ -231,14 +238,13 @@ def victory_heard_whole(binary, row):
         title = start(d, "--read-aloud")
         key_on(d, title)
         quiz = Quiz(d, next_screen(d, title, menu=True))
-        d.choose(quiz.window, QUIZ_SOUNDS, SOUNDS_OFF, 2)
+        sounds(d, quiz, SOUNDS_OFF)
         since = 0
         for right in range(1, 25):
             question = ear.expect(QUESTION.match, "question %d" % right, since=since)
             _, cities, right_column = question_of(question, bank)
             if right == 24:
-                d.choose(quiz.window, QUIZ_SOUNDS, SOUNDS_ON, 2)
-                time.sleep(0.3)
+                sounds(d, quiz, SOUNDS_ON)
                 since = len(ear.heard())
                 purple = quiz.answer(right_column)
                 check(purple is None, "24 right answers did not win")
