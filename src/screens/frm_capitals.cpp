@@ -323,7 +323,7 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
         [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
     };
     speech_->BeforeEffects();
-    for (const Effect& effect : effects) std::visit(apply, effect);
+    for (const Effect& effect : effects) VisitEach(apply, effect);
     // What a listener hears of them, read once, for the screen reader and for the voice.
     const QuizNews news = NewsOf(effects, QuesNum_, game_.RightAnswers());
     speech_->AfterEffects(news, QuesNum_, card);

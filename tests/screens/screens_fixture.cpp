@@ -3,6 +3,7 @@
 #include "quiz/question_bank.h"
 #include "quiz/rule_of_play.h"
 #include "support/play_notation.h"
+#include "support/window_description.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -136,15 +137,27 @@ void Screens::WinGame() {
 }
 
 void Screens::Reach(const QString& state) {
-    const bool about = state.endsWith(QLatin1String("A"));
-    if (about) {
-        Trigger(WindowId::frmHome, "mnuAbout");
+    // The cards first, each from the title's menu item that shows it (in the description of
+    // the windows); then, for cards alone, the title closed through its frame; then the game,
+    // and its victory.
+    bool screen = false;
+    for (const QString& letter : state.split(u'+', Qt::SkipEmptyParts)) {
+        const WindowId id = test_support::WindowOfLetter(letter.at(0));
+        if (id == WindowId::frmHome || id == WindowId::frmCapitals || id == WindowId::frmSRight) {
+            screen = true;
+            continue;
+        }
+        const std::optional<QString> item = test_support::ItemShowing(WindowId::frmHome, id);
+        if (!item)
+            qFatal("Reach(\"%s\"): no menu item of the title screen shows window %s; its menus: %s",
+                   qPrintable(state), qPrintable(letter),
+                   qPrintable(test_support::Described(WindowId::frmHome).MenuOutline()));
+        Trigger(WindowId::frmHome, qPrintable(*item));
         Settle();
     }
-    if (state == QLatin1String("A")) {
-        Trigger(WindowId::frmHome, "mnuExit");
+    if (!screen) {
+        CloseByFrame(WindowId::frmHome);
         Settle();
-        return;
     }
     if (state.startsWith(u'Q') || state.startsWith(u'V')) StartGame();
     if (state.startsWith(u'V')) WinGame();
