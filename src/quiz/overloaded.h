@@ -29,8 +29,8 @@ constexpr bool HasArm() {
 // std::visit for a visitor that must take every alternative: one that lacks an arm fails the
 // build with one message naming the alternative, instead of std::visit's pages.
 template <class Visitor, class... Alternatives>
-void VisitEach(const Visitor& visitor, const std::variant<Alternatives...>& value) {
-    if constexpr ((HasArm<Visitor, Alternatives>() && ...)) std::visit(visitor, value);
+decltype(auto) VisitEach(const Visitor& visitor, const std::variant<Alternatives...>& value) {
+    if constexpr ((HasArm<Visitor, Alternatives>() && ...)) return std::visit(visitor, value);
 }
 
 }  // namespace quiz
