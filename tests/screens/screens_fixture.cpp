@@ -48,19 +48,20 @@ void Screens::RecordCue(const QString& path) {
 
 QWidget* Screens::Window(WindowId id) const {
     QWidget* window = Registry().Window(id);
-    if (!window) qFatal("window %d is not loaded", static_cast<int>(id));
+    if (!window) qFatal("window %s is not loaded", qPrintable(test_support::Letter(id)));
     return window;
 }
 
 QWidget* Screens::Control(WindowId id, const char* name) const {
     auto* control = Window(id)->findChild<QWidget*>(QString::fromLatin1(name));
-    if (!control) qFatal("window %d has no control %s", static_cast<int>(id), name);
+    if (!control) qFatal("window %s has no control %s", qPrintable(test_support::Letter(id)), name);
     return control;
 }
 
 QAction* Screens::Action(WindowId id, const char* name) const {
     auto* action = Window(id)->findChild<QAction*>(QString::fromLatin1(name));
-    if (!action) qFatal("window %d has no menu item %s", static_cast<int>(id), name);
+    if (!action) qFatal("window %s has no menu item %s; its menus: %s", qPrintable(test_support::Letter(id)), name,
+                        qPrintable(test_support::Described(id).MenuOutline()));
     return action;
 }
 
@@ -78,8 +79,7 @@ QWidget* Screens::Target(WindowId id, const char* control) const {
     QWidget* target = window && control ? window->findChild<QWidget*>(QString::fromLatin1(control)) : window;
     if (!target) {
         const QByteArray what = QStringLiteral("no %1 on window %2 to send input to")
-                                    .arg(QString::fromLatin1(control ? control : "window"))
-                                    .arg(static_cast<int>(id))
+                                    .arg(QString::fromLatin1(control ? control : "window"), test_support::Letter(id))
                                     .toLatin1();
         QTest::qFail(what.constData(), __FILE__, __LINE__);
     }
@@ -103,7 +103,10 @@ void Screens::Trigger(WindowId id, const char* action) {
     if (item) {
         item->trigger();
     } else if (window) {
-        const QByteArray what = "no menu item " + QByteArray(action);
+        const QByteArray what = QStringLiteral("no menu item %1 on window %2; its menus: %3")
+                                    .arg(QLatin1String(action), test_support::Letter(id),
+                                         test_support::Described(id).MenuOutline())
+                                    .toLatin1();
         QTest::qFail(what.constData(), __FILE__, __LINE__);
     }
 }
