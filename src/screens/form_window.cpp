@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -16,12 +17,20 @@
 namespace screens {
 
 QPixmap Picture(const QString& path) {
+    // Kept for the run: QPixmapCache lets go of a pixmap that no window has held for some
+    // seconds, and the quiz screen's next opening would decode the map again (2 ms). Never
+    // destroyed, as no pixmap may be destroyed after the application.
+    static QHash<QString, QPixmap>& decoded = *new QHash<QString, QPixmap>;
     // Qt reads the pixel ratio 2 from a file named @2x.
     const QString dense = QString(path).insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
-    QPixmap pixmap;
-    if (qApp->devicePixelRatio() > 1.0 && QFile::exists(dense) && pixmap.load(dense)) return pixmap;
-    pixmap.load(path);
-    return pixmap;
+    const QString file = qApp->devicePixelRatio() > 1.0 && QFile::exists(dense) ? dense : path;
+    auto kept = decoded.constFind(file);
+    if (kept == decoded.cend()) {
+        QPixmap pixmap;
+        if (!pixmap.load(file) && file == dense) pixmap.load(path);
+        kept = decoded.insert(file, pixmap);
+    }
+    return *kept;
 }
 
 Canvas::Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent)

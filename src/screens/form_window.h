@@ -77,7 +77,7 @@ private:
     bool pinnedTopLeft_ = false;
 };
 
-// A picture from the resources, decoded once per run (QPixmap::load keeps it in QPixmapCache).
+// A picture from the resources, decoded once per run and kept.
 QPixmap Picture(const QString& path);
 
 }  // namespace screens
