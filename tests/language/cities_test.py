@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The bank's cities in each language (translations/bank/cities_<lang>.tsv) against the bank,
+CLDR's exemplar cities and the fairness rule.
+
+    python3 tests/language/cities_test.py
+"""
+
+import importlib.machinery
+import os
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+tool = importlib.machinery.SourceFileLoader(
+    "bank_cities", os.path.join(ROOT, "tools", "bank-cities")).load_module()
+
+
+def read_language(language):
+    """The lines of a language's file, header first."""
+    with open(tool.OUT.format(language), encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if lines[-1] == "":
+        lines.pop()
+    return lines
+
+
+def cells(language):
+    """(row, column) -> (english, city, reason)."""
+    return {(int(row), int(col)): (english, city, reason)
+            for row, col, english, city, reason in (line.split("\t") for line in read_language(language)[1:])}
+
+
+def beyond_ascii(name):
+    return any(c.isalpha() and not c.isascii() for c in name)
+
+
+class CitiesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.bank = tool.read_bank(tool.BANK)
+        cls.languages = {language: cells(language) for language in tool.LANGUAGES}
+
+    def test_every_city_of_the_bank_in_every_language(self):
+        expected = [f"{row}\t{k}\t{english}" for row, _, _, answers in self.bank
+                    for k, english in enumerate(answers)]
+        for language in tool.LANGUAGES:
+            with self.subTest(language=language):
+                lines = read_language(language)
+                self.assertTrue(lines[0].startswith("#"), "the first line is the header")
+                body = [line.split("\t") for line in lines[1:]]
+                self.assertTrue(all(len(fields) == 5 for fields in body), "five columns a line")
+                self.assertEqual(["\t".join(fields[:3]) for fields in body], expected,
+                                 "row, column and the bank's English text, in the bank's order")
+                for row, k, english, city, _ in body:
+                    self.assertTrue(city and city == city.strip(), f"row {row} {english}: {city!r}")
+
+    def test_four_different_cities_in_every_row(self):
+        for language, table in self.languages.items():
+            for row, _, _, answers in self.bank:
+                names = [table[(row, k)][1] for k in range(len(answers))]
+                self.assertEqual(len(set(names)), len(names), f"{language} row {row}: {names}")
+
+    def test_cldr_name_where_cldr_has_the_city(self):
+        names = tool.Names()
+        zone_names = tool.english_zone_names()
+        notes = {}
+        for english, form, _name, *note in tool.read_tsv(tool.NAMES):
+            for language in form.split(","):
+                notes[(english, language)] = note[0] if note else ""
+        cities = {english for _, _, _, answers in self.bank for english in answers}
+        checked = 0
+        for language, code in tool.LANGUAGES.items():
+            cldr = tool.exemplar_cities(code)
+            table = {english: city for english, city, _ in self.languages[language].values()}
+            for english in sorted(cities):
+                zones = set()
+                for text in (english, names.own_name(english)):
+                    zones |= zone_names.get(tool.fold(text), set())
+                if english in names.zone:
+                    vetoed = names.zone[english] == "-"
+                    self.assertTrue(notes[(english, "zone")], f"{english}: a zone line says why")
+                    zones = set() if vetoed else {names.zone[english]}
+                zones &= set(cldr)
+                if not zones:
+                    continue
+                checked += 1
+                expected = {cldr[zone] for zone in zones}
+                if table[english] not in expected:
+                    self.assertTrue(notes.get((english, language)),
+                                    f"{language} {english}: {table[english]!r} is not CLDR's "
+                                    f"{sorted(expected)} and the names table gives no reason")
+        self.assertGreater(checked, 0, "CLDR names some of the bank's cities")
+
+    def test_a_right_city_that_stands_out_carries_a_reason(self):
+        def differs(name, english):
+            return tool.fold(name) != tool.fold(english)
+
+        missing, stale = [], []
+        for language, table in self.languages.items():
+            for row, right, _, answers in self.bank:
+                english, city, reason = table[(row, right)]
+                decoys = [table[(row, k)][:2] for k in range(len(answers)) if k != right]
+                alone_in_form = differs(city, english) and not any(differs(c, e) for e, c in decoys)
+                alone_in_letters = beyond_ascii(city) and not any(beyond_ascii(c) for _, c in decoys)
+                if (alone_in_form or alone_in_letters) and not reason:
+                    missing.append(f"{language} row {row}: {city} beside {', '.join(c for _, c in decoys)}")
+                if reason and not (alone_in_form or alone_in_letters):
+                    stale.append(f"{language} row {row}: {city} does not stand out")
+                others = [table[(row, k)][2] for k in range(len(answers)) if k != right]
+                self.assertEqual(others, ["", "", ""], f"{language} row {row}: a reason on a decoy")
+        self.assertEqual(missing, [], "rows whose right city alone stands out need a reason")
+        self.assertEqual(stale, [], "a reason for a row that needs none")
+
+
+if __name__ == "__main__":
+    unittest.main()
