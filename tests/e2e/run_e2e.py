@@ -652,6 +652,64 @@ def whole_game_played_through_the_accessibility_interface(row):
         d.expect_running("a won game leads back to the title screen")
 
 
+# The rows whose facts were brought up to date (src/quiz/BANK.md): country -> today's capital.
+MENDED = {"North Macedonia": "Skopje", "Nigeria": "Abuja", "Burundi": "Gitega",
+          "Eswatini": "Mbabane", "Tanzania": "Dodoma", "Congo": "Brazzaville",
+          "Greenland": "Nuuk", "Myanmar": "Naypyidaw", "Kazakstan": "Astana",
+          "Serbia": "Belgrade", "DR Congo": "Kinshasa"}
+
+
+@test()
+def mended_question_as_the_screen_and_the_reader_give_it(row):
+    """A question whose facts were out of date, as drawn: the program has no way to choose a
+    row, so questions are answered wrong (the game is never won) until one of the eleven
+    comes. Its country and cities as the accessibility tree reads them; today's capital,
+    clicked, turns purple on the screen, moves the sleigh and is read as the right answer."""
+    bank = orca_game.read_bank()
+    with Desktop(BINARY, accessibility=True) as d:
+        reader = ScreenReader(d)
+        title_window = start_game(d)
+        title = only_frame(reader, "title screen", says("Press any key to fly round the world"),
+                           30.0)
+        reader.wait(lambda: reader.has(title, reader.at.STATE_ACTIVE), 10.0,
+                    "the title screen never became active")
+        screen = Quiz(d, type_on_title(d, title_window))
+        quiz = QuizScreen(reader, only_frame(reader, "quiz screen", quiz_frame, 10.0))
+        # 200 draws all miss eleven rows of 161 about once in a million games.
+        for asked in range(200):
+            check_asking(quiz, 0, "question %d" % asked)
+            # The bank as spoken: a hyphen is a space.
+            country = quiz.country.name.replace("-", " ")
+            cities = [city_of(p).replace("-", " ") for p in quiz.panels]
+            check(bank.get(country, (None,))[0] == cities, "%r offers %s, the bank's row is %s"
+                  % (country, cities, bank.get(country)))
+            right_column = bank[country][1]
+            if country in MENDED:
+                break
+            reader.press(quiz.panels[(right_column + 1) % 4])
+            reader.wait(lambda: quiz.marked() == [right_column], 5.0,
+                        "%r: no single panel marked right" % country)
+            reader.press(quiz.next)
+            reader.wait(lambda: reader.has(quiz.panels[0], reader.at.STATE_SENSITIVE)
+                        and not quiz.marked(), 5.0, "Next did not bring an unanswered question")
+        else:
+            raise Failure("200 questions brought none of the mended rows")
+        print("question %d: %s? %s" % (asked, country, ", ".join(cities)))
+        check(cities[right_column] == MENDED[country], "%s: the band's column %d holds %r, not %r"
+              % (country, right_column, cities[right_column], MENDED[country]))
+        before = quiz.tree()
+        purple = screen.answer(right_column)
+        check(purple == right_column, "%s: a click on %s turned panel %s purple"
+              % (country, cities[right_column], purple))
+        screen.right_answers = 1
+        screen.check_sleigh()
+        reader.wait(lambda: quiz.marked() == [right_column], 5.0,
+                    "%s: %s is not read as the right answer" % (country, cities[right_column]))
+        check_answered(quiz, right_column, 1, "%s answered %s" % (country, cities[right_column]))
+        print("before the answer:\n" + "\n".join(before))
+        print("after it:\n" + "\n".join(quiz.tree()))
+
+
 @test("openbox", "bare_x")
 def blind_player_wins_a_game_with_orca(row):
     """Orca alone tells the player the game: questions, cities, results, victory, title."""

@@ -1,5 +1,6 @@
 // The question bank: every text and right column against our own transcription of the
-// tables (question_bank.tsv), the invariants of the whole bank, and the checked reads.
+// tables (question_bank.tsv), the rows mended to today's facts, the invariants of the whole
+// bank, and the checked reads.
 #include "child_death.h"
 #include "quiz/question_bank.h"
 #include "quiz/rule_of_play.h"
@@ -56,6 +57,8 @@ private slots:
     void rowMatchesTable();
     void namedRows_data();
     void namedRows();
+    void mendedRows_data();
+    void mendedRows();
     void countriesAreDistinct();
     void answersOfARowAreDistinct();
     void textsAreCleanAndWithinBounds_data();
@@ -87,8 +90,7 @@ void QuestionBankTest::rowMatchesTable() {
     QCOMPARE(QuestionBank::RightColumn(static_cast<Row>(row)), rightColumn);
 }
 
-// The rows the quiz is known by: band edges, one capital for two countries, countries that
-// are their own capital.
+// The rows the quiz is known by: band edges and countries that are their own capital.
 void QuestionBankTest::namedRows_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("country");
@@ -102,8 +104,6 @@ void QuestionBankTest::namedRows_data() {
     QTest::newRow("row 120 is still band 2") << 120 << "Peru" << 2 << "Lima";
     QTest::newRow("row 121 already band 3") << 121 << "Bolivia" << 3 << "La Paz";
     QTest::newRow("row 160 in band 3") << 160 << "South Korea" << 3 << "Seoul";
-    QTest::newRow("Congo's Kinshasa in column 2") << 110 << "Congo" << 2 << "Kinshasa";
-    QTest::newRow("Zaire's Kinshasa in column 3") << 147 << "Zaire" << 3 << "Kinshasa";
     QTest::newRow("Djibouti is its own capital") << 30 << "Djibouti" << 0 << "Djibouti";
     QTest::newRow("Singapore is its own capital") << 46 << "Singapore" << 1 << "Singapore";
     QTest::newRow("Luxembourg is its own capital") << 143 << "Luxembourg" << 3 << "Luxembourg";
@@ -118,6 +118,47 @@ void QuestionBankTest::namedRows() {
     QCOMPARE(Text(QuestionBank::Country(r)), country);
     QCOMPARE(QuestionBank::RightColumn(r), rightColumn);
     QCOMPARE(Text(QuestionBank::Answer(r, rightColumn)), rightAnswer);
+}
+
+// The rows whose facts were out of date (src/quiz/BANK.md): today's name and today's capital
+// in the band's column, and none of the names that would make a right answer wrong or ask
+// about a country no map shows. The transcription holds the same texts; this table says why.
+void QuestionBankTest::mendedRows_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("capital");
+    QTest::addColumn<QStringList>("forbidden");  // no text of the row may be one of these
+    QTest::newRow("North Macedonia, once Macedonia") << 20 << "North Macedonia" << "Skopje"
+                                                     << QStringList{"Macedonia"};
+    QTest::newRow("Nigeria: Abuja, Lagos a decoy") << 32 << "Nigeria" << "Abuja" << QStringList{};
+    QTest::newRow("Burundi: Gitega, Bujumbura a decoy") << 68 << "Burundi" << "Gitega" << QStringList{};
+    QTest::newRow("Eswatini, once Swaziland") << 105 << "Eswatini" << "Mbabane"
+                                              << QStringList{"Swaziland"};
+    QTest::newRow("Tanzania: Dodoma, Dar es Salaam a decoy") << 108 << "Tanzania" << "Dodoma"
+                                                             << QStringList{};
+    QTest::newRow("Congo: Brazzaville, not the other Congo's capital")
+        << 110 << "Congo" << "Brazzaville" << QStringList{"Kinshasa"};
+    QTest::newRow("Greenland: Nuuk without its Danish name") << 119 << "Greenland" << "Nuuk"
+                                                             << QStringList{"Godthab", "Godthaab"};
+    QTest::newRow("Myanmar: Naypyidaw without the town beside it")
+        << 127 << "Myanmar" << "Naypyidaw" << QStringList{"Pyinmana"};
+    QTest::newRow("Kazakstan: Astana under none of its other names")
+        << 130 << "Kazakstan" << "Astana" << QStringList{"Akmola", "Tselinograd", "Nur Sultan", "Nur-Sultan"};
+    QTest::newRow("Serbia, once Yugoslavia") << 141 << "Serbia" << "Belgrade" << QStringList{"Yugoslavia"};
+    QTest::newRow("DR Congo, once Zaire") << 147 << "DR Congo" << "Kinshasa" << QStringList{"Zaire"};
+}
+
+void QuestionBankTest::mendedRows() {
+    QFETCH(int, row);
+    QFETCH(QString, country);
+    QFETCH(QString, capital);
+    QFETCH(QStringList, forbidden);
+    const auto r = static_cast<Row>(row);
+    const QStringList texts = EngineTexts(r);
+    QCOMPARE(texts[0], country);
+    QCOMPARE(texts[1 + QuestionBank::RightColumn(r)], capital);
+    for (const QString& name : forbidden)
+        QVERIFY2(!texts.contains(name), qPrintable(QStringLiteral("%1 in %2").arg(name, texts.join(u'|'))));
 }
 
 void QuestionBankTest::countriesAreDistinct() {

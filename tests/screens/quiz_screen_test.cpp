@@ -213,7 +213,7 @@ void QuizScreenTest::freshGame() {
     QWidget* quiz = s.Window(WindowId::frmCapitals);
 
     QCOMPARE(quiz->frameGeometry().topLeft(), QPoint(0, 0));
-    QCOMPARE(Texts(s), QStringLiteral("Zaire|Kole|Ubundu|Panda|Kinshasa"));
+    QCOMPARE(Texts(s), QStringLiteral("DR Congo|Kole|Ubundu|Panda|Kinshasa"));
     QCOMPARE(PanelsEnabled(s), QStringLiteral("1111"));
     QCOMPARE(PanelColours(s), QStringLiteral("...."));
     QCOMPARE(Button(s, "cmdNext")->isVisible(), false);
@@ -268,7 +268,7 @@ void QuizScreenTest::answer() {
     QCOMPARE(s.Cues().size(), right ? 1u : 0u);
 
     s.Click(WindowId::frmCapitals, "cmdNext");
-    QCOMPARE(Texts(s), QStringLiteral("Zaire|Kole|Ubundu|Panda|Kinshasa"));
+    QCOMPARE(Texts(s), QStringLiteral("DR Congo|Kole|Ubundu|Panda|Kinshasa"));
     QCOMPARE(PanelColours(s), QStringLiteral("...."));
     QCOMPARE(PanelsEnabled(s), QStringLiteral("1111"));
     QVERIFY(Button(s, "cmdNext")->isVisible());
@@ -345,6 +345,7 @@ void QuizScreenTest::countryWrap_data() {
     QTest::addColumn<int>("lines");
     QTest::newRow("Papua New Guinea: three lines") << 6 << 3;
     QTest::newRow("Togo: one line") << 112 << 1;
+    QTest::newRow("DR Congo: two lines") << 147 << 2;
 }
 
 void QuizScreenTest::countryWrap() {
