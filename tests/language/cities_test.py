@@ -59,6 +59,12 @@ class CitiesTest(unittest.TestCase):
                 names = [table[(row, k)][1] for k in range(len(answers))]
                 self.assertEqual(len(set(names)), len(names), f"{language} row {row}: {names}")
 
+    def test_the_names_table_speaks_of_the_banks_cities(self):
+        # A line for a city the bank does not have (a typo, a row mended since) changes nothing.
+        cities = {english for _, _, _, answers in self.bank for english in answers}
+        strays = sorted({english for english, *_ in tool.read_tsv(tool.NAMES)} - cities)
+        self.assertEqual(strays, [], "names for cities the bank does not have")
+
     def test_cldr_name_where_cldr_has_the_city(self):
         names = tool.Names()
         zone_names = tool.english_zone_names()
