@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The bank's cities in each language (translations/bank/cities_<lang>.tsv) against the bank,
-CLDR's exemplar cities and the fairness rule.
+CLDR's exemplar cities and the fairness rule, and those checks against spoilt copies.
 
     python3 tests/language/cities_test.py
 """
 
 import importlib.machinery
 import os
+import shutil
+import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -14,19 +16,20 @@ tool = importlib.machinery.SourceFileLoader(
     "bank_cities", os.path.join(ROOT, "tools", "bank-cities")).load_module()
 
 
-def read_language(language):
+def read_language(directory, language):
     """The lines of a language's file, header first."""
-    with open(tool.OUT.format(language), encoding="utf-8") as f:
+    with open(os.path.join(directory, os.path.basename(tool.OUT.format(language))), encoding="utf-8") as f:
         lines = f.read().split("\n")
     if lines[-1] == "":
         lines.pop()
     return lines
 
 
-def cells(language):
+def cells(directory, language):
     """(row, column) -> (english, city, reason)."""
+    lines = read_language(directory, language)[1:]
     return {(int(row), int(col)): (english, city, reason)
-            for row, col, english, city, reason in (line.split("\t") for line in read_language(language)[1:])}
+            for row, col, english, city, reason in (line.split("\t") for line in lines)}
 
 
 def beyond_ascii(name):
@@ -34,17 +37,19 @@ def beyond_ascii(name):
 
 
 class CitiesTest(unittest.TestCase):
+    directory = os.path.dirname(tool.OUT)
+
     @classmethod
     def setUpClass(cls):
         cls.bank = tool.read_bank(tool.BANK)
-        cls.languages = {language: cells(language) for language in tool.LANGUAGES}
+        cls.languages = {language: cells(cls.directory, language) for language in tool.LANGUAGES}
 
     def test_every_city_of_the_bank_in_every_language(self):
         expected = [f"{row}\t{k}\t{english}" for row, _, _, answers in self.bank
                     for k, english in enumerate(answers)]
         for language in tool.LANGUAGES:
             with self.subTest(language=language):
-                lines = read_language(language)
+                lines = read_language(self.directory, language)
                 self.assertTrue(lines[0].startswith("#"), "the first line is the header")
                 body = [line.split("\t") for line in lines[1:]]
                 self.assertTrue(all(len(fields) == 5 for fields in body), "five columns a line")
@@ -115,6 +120,46 @@ class CitiesTest(unittest.TestCase):
                 self.assertEqual(others, ["", "", ""], f"{language} row {row}: a reason on a decoy")
         self.assertEqual(missing, [], "rows whose right city alone stands out need a reason")
         self.assertEqual(stale, [], "a reason for a row that needs none")
+
+
+# A spoilt copy of one language's file, and the check that must then fail.
+SPOILS = [
+    ("a line missing", "it", lambda lines: lines[:100] + lines[101:],
+     "test_every_city_of_the_bank_in_every_language"),
+    ("the English text mended", "pt_BR", lambda lines: [l.replace("\tKabur\t", "\tKabul\t") for l in lines],
+     "test_every_city_of_the_bank_in_every_language"),
+    ("a decoy named as the right city", "pl",
+     lambda lines: [l.replace("\tTunja\tTunja\t", "\tTunja\tBogota\t") for l in lines],
+     "test_four_different_cities_in_every_row"),
+    ("the English name where CLDR has the city", "de",
+     lambda lines: [l.replace("\tVienna\tWien\t", "\tVienna\tVienna\t") for l in lines],
+     "test_cldr_name_where_cldr_has_the_city"),
+    ("an accented capital among plain decoys, without a reason", "fr",
+     lambda lines: [l.split("\t")[0] == "4" and l.rsplit("\t", 1)[0] + "\t" or l for l in lines],
+     "test_a_right_city_that_stands_out_carries_a_reason"),
+    ("a reason where the capital does not stand out", "es",
+     lambda lines: [l.startswith("0\t0\t") and l + "fair" or l for l in lines],
+     "test_a_right_city_that_stands_out_carries_a_reason"),
+]
+
+
+class SpoiltCopiesTest(unittest.TestCase):
+    def test_each_spoil_is_found(self):
+        for what, language, spoil, check in SPOILS:
+            with self.subTest(what), tempfile.TemporaryDirectory() as directory:
+                for other in tool.LANGUAGES:
+                    shutil.copy(tool.OUT.format(other), directory)
+                path = os.path.join(directory, os.path.basename(tool.OUT.format(language)))
+                with open(path, encoding="utf-8") as f:
+                    lines = f.read().split("\n")[:-1]
+                spoilt = spoil(lines)
+                self.assertNotEqual(spoilt, lines, "the spoil changes the file")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write("\n".join(spoilt) + "\n")
+                copy = type("CopyTest", (CitiesTest,), {"directory": directory})
+                result = unittest.TestResult()
+                unittest.TestSuite([copy(check)]).run(result)
+                self.assertEqual(len(result.failures) + len(result.errors), 1, f"{check} finds {what}")
 
 
 if __name__ == "__main__":
