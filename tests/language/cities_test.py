@@ -6,19 +6,24 @@ CLDR's exemplar cities and the fairness rule, and those checks against spoilt co
 """
 
 import importlib.machinery
+import importlib.util
 import os
 import shutil
 import tempfile
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-tool = importlib.machinery.SourceFileLoader(
-    "bank_cities", os.path.join(ROOT, "tools", "bank-cities")).load_module()
+# The generator's readers of the bank, CLDR and the names table (it has no .py to import by).
+_loader = importlib.machinery.SourceFileLoader("bank_cities",
+                                               os.path.join(ROOT, "tools", "bank-cities"))
+tool = importlib.util.module_from_spec(importlib.util.spec_from_loader("bank_cities", _loader))
+_loader.exec_module(tool)
 
 
 def read_language(directory, language):
     """The lines of a language's file, header first."""
-    with open(os.path.join(directory, os.path.basename(tool.OUT.format(language))), encoding="utf-8") as f:
+    path = os.path.join(directory, os.path.basename(tool.OUT.format(language)))
+    with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     if lines[-1] == "":
         lines.pop()
@@ -111,9 +116,11 @@ class CitiesTest(unittest.TestCase):
                 english, city, reason = table[(row, right)]
                 decoys = [table[(row, k)][:2] for k in range(len(answers)) if k != right]
                 alone_in_form = differs(city, english) and not any(differs(c, e) for e, c in decoys)
-                alone_in_letters = beyond_ascii(city) and not any(beyond_ascii(c) for _, c in decoys)
+                alone_in_letters = beyond_ascii(city) and not any(
+                    beyond_ascii(c) for _, c in decoys)
                 if (alone_in_form or alone_in_letters) and not reason:
-                    missing.append(f"{language} row {row}: {city} beside {', '.join(c for _, c in decoys)}")
+                    beside = ", ".join(c for _, c in decoys)
+                    missing.append(f"{language} row {row}: {city} beside {beside}")
                 if reason and not (alone_in_form or alone_in_letters):
                     stale.append(f"{language} row {row}: {city} does not stand out")
                 others = [table[(row, k)][2] for k in range(len(answers)) if k != right]
@@ -126,7 +133,8 @@ class CitiesTest(unittest.TestCase):
 SPOILS = [
     ("a line missing", "it", lambda lines: lines[:100] + lines[101:],
      "test_every_city_of_the_bank_in_every_language"),
-    ("the English text mended", "pt_BR", lambda lines: [l.replace("\tKabur\t", "\tKabul\t") for l in lines],
+    ("the English text mended", "pt_BR",
+     lambda lines: [l.replace("\tKabur\t", "\tKabul\t") for l in lines],
      "test_every_city_of_the_bank_in_every_language"),
     ("a decoy named as the right city", "pl",
      lambda lines: [l.replace("\tTunja\tTunja\t", "\tTunja\tBogota\t") for l in lines],
@@ -159,7 +167,8 @@ class SpoiltCopiesTest(unittest.TestCase):
                 copy = type("CopyTest", (CitiesTest,), {"directory": directory})
                 result = unittest.TestResult()
                 unittest.TestSuite([copy(check)]).run(result)
-                self.assertEqual(len(result.failures) + len(result.errors), 1, f"{check} finds {what}")
+                self.assertEqual(len(result.failures) + len(result.errors), 1,
+                                 f"{check} finds {what}")
 
 
 if __name__ == "__main__":
