@@ -110,7 +110,7 @@ class CitiesTest(unittest.TestCase):
         def differs(name, english):
             return tool.fold(name) != tool.fold(english)
 
-        missing, stale = [], []
+        listed, missing, stale = [], [], []
         for language, table in self.languages.items():
             for row, right, _, answers in self.bank:
                 english, city, reason = table[(row, right)]
@@ -118,6 +118,8 @@ class CitiesTest(unittest.TestCase):
                 alone_in_form = differs(city, english) and not any(differs(c, e) for e, c in decoys)
                 alone_in_letters = beyond_ascii(city) and not any(
                     beyond_ascii(c) for _, c in decoys)
+                if alone_in_form or alone_in_letters:
+                    listed.append(f"{language}\t{row}\t{city}\t{reason}")
                 if (alone_in_form or alone_in_letters) and not reason:
                     beside = ", ".join(c for _, c in decoys)
                     missing.append(f"{language} row {row}: {city} beside {beside}")
@@ -125,6 +127,8 @@ class CitiesTest(unittest.TestCase):
                     stale.append(f"{language} row {row}: {city} does not stand out")
                 others = [table[(row, k)][2] for k in range(len(answers)) if k != right]
                 self.assertEqual(others, ["", "", ""], f"{language} row {row}: a reason on a decoy")
+        if self.directory == CitiesTest.directory:
+            print("\nRows whose right city alone stands out by its spelling:", *listed, sep="\n")
         self.assertEqual(missing, [], "rows whose right city alone stands out need a reason")
         self.assertEqual(stale, [], "a reason for a row that needs none")
 
