@@ -54,7 +54,7 @@
     <message>
         <source>What is the capital of </source>
         <extracomment>The question&apos;s fixed words above the country, which shows below them in the form the sentence needs (fr &quot;de l&apos;Autriche&quot;, de &quot;von Österreich&quot;, pl &quot;Austrii&quot;): so no &quot;de&quot;, &quot;von&quot; here. No question mark: the country ends the question.</extracomment>
-        <translation>Was ist die Hauptstadt </translation>
+        <translation>Nenne die Hauptstadt </translation>
     </message>
     <message>
         <source>Home</source>
@@ -69,7 +69,7 @@
     <message>
         <source>%1</source>
         <extracomment>The country label, below the question&apos;s fixed words. %1 is the country in the form the sentence needs (fr &quot;de l&apos;Autriche&quot;, de &quot;von Österreich&quot;, pl &quot;Austrii&quot;). English shows it alone; a language whose fixed words open a question ends it here (&quot;%1?&quot;).</extracomment>
-        <translation>%1?</translation>
+        <translation>%1</translation>
     </message>
 </context>
 <context>

@@ -64,7 +64,7 @@
     <message>
         <source>Next</source>
         <extracomment>The button that asks the next question. Short: it fits a small button in big letters.</extracomment>
-        <translation>Próxima</translation>
+        <translation>Outra</translation>
     </message>
     <message>
         <source>%1</source>
