@@ -117,12 +117,12 @@
     <message>
         <source>You won!</source>
         <extracomment>The victory card&apos;s words, as its picture shows them. Short: said whole in 2 seconds.</extracomment>
-        <translation>Du hast gewonnen!</translation>
+        <translation>Gut gemacht!</translation>
     </message>
     <message>
         <source>About Globetrek. To go back, press Alt F4. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
         <extracomment>The About card&apos;s words, written to be heard: what it is and how to leave it first (Alt+F4, said &quot;Alt F4&quot;), then what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
-        <translation>Über Globetrek. Zurück geht es mit Alt F4. Gemacht von Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telefon 555 0142. Programmierung, das Team von Globetrek.</translation>
+        <translation>Über Globetrek. Zurück geht es mit Alt F4. Gemacht von Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telefon 555 0142. Programmiert vom Globetrek Team.</translation>
     </message>
 </context>
 </TS>

@@ -107,7 +107,7 @@
     <message>
         <source>Brindlewood presents Globetrek. Press any key to fly round the world!</source>
         <extracomment>The title card&apos;s words, written to be heard: what the card&apos;s picture says, without &quot;:&quot;, &quot;-&quot; or &quot;©&quot;, which a screen reader would name.</extracomment>
-        <translation>Brindlewood presenta Globetrek. ¡Pulsa una tecla para volar alrededor del mundo!</translation>
+        <translation>Brindlewood presenta Globetrek. ¡Pulsa una tecla y vuela alrededor del mundo!</translation>
     </message>
     <message>
         <source>Globetrek quiz</source>
@@ -117,12 +117,12 @@
     <message>
         <source>You won!</source>
         <extracomment>The victory card&apos;s words, as its picture shows them. Short: said whole in 2 seconds.</extracomment>
-        <translation>¡Has ganado!</translation>
+        <translation>¡Muy bien!</translation>
     </message>
     <message>
         <source>About Globetrek. To go back, press Alt F4. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
         <extracomment>The About card&apos;s words, written to be heard: what it is and how to leave it first (Alt+F4, said &quot;Alt F4&quot;), then what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
-        <translation>Acerca de Globetrek. Para volver, pulsa Alt F4. Hecho por Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Teléfono 555 0142. Programación, el equipo de Globetrek.</translation>
+        <translation>Acerca de Globetrek. Para volver, pulsa Alt F4. Hecho por Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Teléfono 555 0142. Programación, el equipo Globetrek.</translation>
     </message>
 </context>
 </TS>

@@ -87,7 +87,7 @@
     <message>
         <source>Right! %1. %2.</source>
         <extracomment>After a right answer: the praise, then the city (%1), then the right answers so far (%2: &quot;5 of 24&quot;).</extracomment>
-        <translation>Bravo&#xa0;! %1. %2.</translation>
+        <translation>Bonne réponse&#xa0;! %1. %2.</translation>
     </message>
     <message>
         <source>The capital of %1 is %2.</source>
@@ -107,7 +107,7 @@
     <message>
         <source>Brindlewood presents Globetrek. Press any key to fly round the world!</source>
         <extracomment>The title card&apos;s words, written to be heard: what the card&apos;s picture says, without &quot;:&quot;, &quot;-&quot; or &quot;©&quot;, which a screen reader would name.</extracomment>
-        <translation>Brindlewood présente Globetrek. Appuie sur une touche pour faire le tour du monde&#xa0;!</translation>
+        <translation>Brindlewood présente Globetrek. Appuie sur une touche pour t’envoler autour du monde&#xa0;!</translation>
     </message>
     <message>
         <source>Globetrek quiz</source>
@@ -117,12 +117,12 @@
     <message>
         <source>You won!</source>
         <extracomment>The victory card&apos;s words, as its picture shows them. Short: said whole in 2 seconds.</extracomment>
-        <translation>Tu as gagné&#xa0;!</translation>
+        <translation>Bravo&#xa0;!</translation>
     </message>
     <message>
         <source>About Globetrek. To go back, press Alt F4. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
         <extracomment>The About card&apos;s words, written to be heard: what it is and how to leave it first (Alt+F4, said &quot;Alt F4&quot;), then what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
-        <translation>À propos de Globetrek. Pour revenir, appuie sur Alt F4. Réalisé par Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Téléphone 555 0142. Programmation, l&apos;équipe de Globetrek.</translation>
+        <translation>À propos de Globetrek. Pour revenir, appuie sur Alt F4. Réalisé par Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Téléphone 555 0142. Programmation, l’équipe Globetrek.</translation>
     </message>
 </context>
 </TS>

@@ -107,7 +107,7 @@
     <message>
         <source>Brindlewood presents Globetrek. Press any key to fly round the world!</source>
         <extracomment>The title card&apos;s words, written to be heard: what the card&apos;s picture says, without &quot;:&quot;, &quot;-&quot; or &quot;©&quot;, which a screen reader would name.</extracomment>
-        <translation>Brindlewood presenta Globetrek. Premi un tasto per volare intorno al mondo!</translation>
+        <translation>Brindlewood presenta Globetrek. Premi un tasto e vola intorno al mondo!</translation>
     </message>
     <message>
         <source>Globetrek quiz</source>
@@ -117,12 +117,12 @@
     <message>
         <source>You won!</source>
         <extracomment>The victory card&apos;s words, as its picture shows them. Short: said whole in 2 seconds.</extracomment>
-        <translation>Hai vinto!</translation>
+        <translation>Ben fatto!</translation>
     </message>
     <message>
         <source>About Globetrek. To go back, press Alt F4. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
         <extracomment>The About card&apos;s words, written to be heard: what it is and how to leave it first (Alt+F4, said &quot;Alt F4&quot;), then what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
-        <translation>Informazioni su Globetrek. Per tornare indietro, premi Alt F4. Realizzato da Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telefono 555 0142. Programmazione, la squadra di Globetrek.</translation>
+        <translation>Informazioni su Globetrek. Per tornare indietro, premi Alt F4. Realizzato da Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telefono 555 0142. Programmazione, il team Globetrek.</translation>
     </message>
 </context>
 </TS>

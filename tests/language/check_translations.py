@@ -3,7 +3,8 @@
 is unfinished, vanished or obsolete, on a .ts file that is not what lupdate makes of it (a
 message missing, a comment changed), and on a translation that drops a placeholder of its
 source. Spoken words (context SpokenWords) are checked for what a screen reader would name
-aloud; the Spanish marks are checked in pairs and French spacing before its high marks.
+aloud; the Spanish marks are checked in pairs and French spacing before its high marks. The
+desktop entry and the AppStream metadata carry each language too.
 
 usage: check_translations.py LUPDATE SOURCE_DIR
 """
@@ -67,6 +68,28 @@ with tempfile.TemporaryDirectory() as scratch:
                     faults.append("%s: %r opens a mark it does not close" % (said, text))
                 if code == "fr" and re.search(r"(^|[^\u00a0\u202f])[?!;]", text):
                     faults.append("%s: %r wants a no-break space before ? ! ;" % (said, text))
+
+# Each language of the .ts files in the desktop entry (every key a user reads, in the entry and
+# in each action) and in the AppStream metadata (the name, the summary, every paragraph).
+codes = [re.match(r"globetrek_(.*)\.ts$", os.path.basename(p)).group(1) for p in originals]
+with open(os.path.join(top, "packaging", "globetrek.desktop.in"), encoding="utf-8") as entry:
+    groups = re.split(r"^(?=\[)", entry.read(), flags=re.M)
+for group in filter(None, groups):
+    title = group.splitlines()[0]
+    for key in ("Name", "GenericName", "Comment", "Keywords"):
+        if not re.search(r"^%s=" % key, group, re.M):
+            continue
+        for code in codes:
+            if not re.search(r"^%s\[%s\]=." % (key, code), group, re.M):
+                faults.append("globetrek.desktop.in %s has no %s[%s]" % (title, key, code))
+metainfo = ET.parse(os.path.join(top, "packaging", "org.example.Globetrek.metainfo.xml")).getroot()
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+for tag in ("name", "summary", "description/p"):
+    english = [e for e in metainfo.findall(tag) if e.get(lang) is None]
+    for code in codes:
+        found = [e for e in metainfo.findall(tag) if e.get(lang) == code]
+        if len(found) != len(english):
+            faults.append("the metainfo has %d %s in %s, %d in English" % (len(found), tag, code, len(english)))
 
 for fault in faults:
     print(fault)
