@@ -102,6 +102,22 @@ std::optional<BankNames> ReadBank(const QString& code, const QString& folder, QS
     return bank;
 }
 
+// "C", "POSIX", "C.UTF-8": the locale of no language, whose messages are English.
+bool IsC(const QString& name) {
+    const QString locale = name.section(u'.', 0, 0).section(u'@', 0, 0);
+    return locale == QLatin1String("C") || locale == QLatin1String("POSIX");
+}
+
+// Whether the locale for messages, as gettext reads it, is C (or none is set): then the
+// messages are English whatever LANGUAGE says, which QLocale alone would follow.
+bool MessagesInC() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty()) return IsC(name);
+    }
+    return true;
+}
+
 }  // namespace
 
 QStringList Available() {
@@ -111,9 +127,9 @@ QStringList Available() {
 
 QString Match(const QString& name) {
     // "pt-BR", "pt_BR.UTF-8", "fr_CA@euro": the language, and the country when there is one.
+    if (IsC(name)) return QStringLiteral("en");
     QString locale = name.section(u'.', 0, 0).section(u'@', 0, 0);
     locale.replace(u'-', u'_');
-    if (locale == QLatin1String("C") || locale == QLatin1String("POSIX")) return QStringLiteral("en");
     const QString language = locale.section(u'_', 0, 0).toLower();
     // Portugal's Portuguese is close enough to Brazil's for a child to read.
     if (language == QLatin1String("pt")) return QStringLiteral("pt_BR");
@@ -125,6 +141,7 @@ QString Pick(const QString& requested) {
         const QString match = Match(requested);
         return match.isEmpty() ? QStringLiteral("en") : match;
     }
+    if (MessagesInC()) return QStringLiteral("en");
     for (const QString& name : QLocale().uiLanguages()) {
         const QString match = Match(name);
         if (!match.isEmpty()) return match;

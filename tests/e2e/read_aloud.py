@@ -11,7 +11,7 @@ import tempfile
 from desktop import Failure, check
 
 USAGE_START = "Usage: globetrek [options]"
-OPTIONS = ("--help", "--version", "--read-aloud")
+OPTIONS = ("--help", "--version", "--read-aloud", "--language <CODE>", "en, de, fr, es, it, pt_BR, pl")
 
 
 def command_line(binary, row):
