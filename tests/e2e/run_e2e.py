@@ -821,6 +821,11 @@ def read_aloud_whole_game_heard_to_the_victory(row):
     read_aloud.victory_heard_whole(BINARY, row)
 
 
+@test("pt_BR")
+def read_aloud_in_the_childs_language(row):
+    read_aloud.heard_in_a_language(BINARY, row)
+
+
 @test()
 def read_aloud_silent_without_the_option(row):
     read_aloud.silent_without_the_option(BINARY, row)
