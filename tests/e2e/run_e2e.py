@@ -659,6 +659,12 @@ def blind_player_wins_a_game_with_orca(row):
     orca_game.play(BINARY, wm=row == "openbox")
 
 
+@test("de")
+def orca_in_the_childs_language(row):
+    """Orca says the game's words in German: the title, questions, cities and results."""
+    orca_game.few_questions_in(BINARY, row)
+
+
 @test()
 def menus_by_keyboard_with_orca(row):
     """F10 and Alt open the menus on the title and the quiz screen, each item heard and working."""
