@@ -24,6 +24,12 @@ def for_the_ear(text):
     return re.sub(" {2,}", " ", text).strip()
 
 
+def codes():
+    """The languages of the game besides English: one .ts file each."""
+    return sorted(re.match(r"globetrek_(.+)\.ts$", name).group(1) for name in os.listdir(TRANSLATIONS)
+                  if re.match(r"globetrek_(.+)\.ts$", name))
+
+
 def right_column(row):
     """The band rule."""
     return 0 if row < 41 else 1 if row < 81 else 2 if row < 121 else 3

@@ -691,7 +691,7 @@ def accessibility_on_without_a_reader_keeps_the_keys(row):
 
 # -- the child's language (languages.py) ---------------------------------------------------
 
-LANGUAGES = ("de", "fr", "es", "it", "pt_BR", "pl")
+LANGUAGES = languages.codes()
 
 
 @test(*LANGUAGES)
@@ -706,7 +706,7 @@ LANGUAGE_CHOICES = dict(
     unknown=(["--language", "xx"], {"LANG": "fr_FR.UTF-8"}, "en"),
     en=(["--language", "en"], {"LANG": "pl_PL.UTF-8", "LANGUAGE": "pl"}, "en"),
     LANG=([], {"LANG": "it_IT.UTF-8"}, "it"),
-    LANGUAGE=([], {"LANG": "de_DE.UTF-8", "LANGUAGE": "nl:pt_BR:de"}, "pt_BR"),
+    LANGUAGE=([], {"LANG": "de_DE.UTF-8", "LANGUAGE": "ja:pt_BR:de"}, "pt_BR"),
     C=([], {"LANG": "C", "LANGUAGE": "fr"}, "en"),
     English_locale=([], {"LANG": "en_GB.UTF-8", "LANGUAGE": "en_GB:de"}, "en"))
 

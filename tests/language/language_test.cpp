@@ -65,7 +65,7 @@ void LanguageTest::match_data() {
     QTest::newRow("Brazil's Portuguese, as QLocale names it") << "pt-BR" << "pt_BR";
     QTest::newRow("Portugal's Portuguese") << "pt_PT" << "pt_BR";
     QTest::newRow("capitals") << "PL" << "pl";
-    QTest::newRow("a language the game lacks") << "nl_NL" << "";
+    QTest::newRow("a language the game lacks") << "ja_JP" << "";
     QTest::newRow("nonsense") << "xx-yy" << "";
 }
 
@@ -107,7 +107,7 @@ void LanguageTest::englishIsTheBank() {
             QCOMPARE(language::City(row, k), English(QuestionBank::Answer(row, k)));
     }
     // A language it lacks, asked for, is English without a fault.
-    QCOMPARE(language::Choose(QStringLiteral("nl")), QString());
+    QCOMPARE(language::Choose(QStringLiteral("ja")), QString());
     QCOMPARE(language::Code(), QStringLiteral("en"));
 }
 
