@@ -493,14 +493,17 @@ void QuizScreenTest::wordsFitTheirControls() {
         QVERIFY2(text <= room, qPrintable(QStringLiteral("%1 \"%2\": %3 in %4")
                                               .arg(QLatin1String(name), button->text()).arg(text).arg(room)));
     }
+    // A panel draws its city from the left of its contents, clipped to them: its ink stays
+    // inside, whatever the last letter's advance.
     QLabel* panel = s.Panel(0);
     const QFontMetricsF cities(panel->font());
     const int room = panel->contentsRect().width();
     for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row)
         for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) {
             const QString city = language::City(row, k);
-            QVERIFY2(cities.horizontalAdvance(city) <= room,
-                     qPrintable(QStringLiteral("%1: %2 in %3").arg(city).arg(cities.horizontalAdvance(city)).arg(room)));
+            const QRectF ink = cities.tightBoundingRect(city);
+            QVERIFY2(ink.left() >= -panel->contentsMargins().left() && ink.right() <= room,
+                     qPrintable(QStringLiteral("%1: ink %2 to %3 in %4").arg(city).arg(ink.left()).arg(ink.right()).arg(room)));
         }
 }
 
