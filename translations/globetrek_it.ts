@@ -117,7 +117,7 @@
     <message>
         <source>You won!</source>
         <extracomment>The victory card&apos;s words, as its picture shows them. Short: said whole in 2 seconds.</extracomment>
-        <translation>Ben fatto!</translation>
+        <translation>Evviva!</translation>
     </message>
     <message>
         <source>About Globetrek. To go back, press Alt F4. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
