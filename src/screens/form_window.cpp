@@ -39,7 +39,7 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const FormDesign& design)
     : registry_(registry), id_(id), design_(design) {
-    setWindowTitle(QString::fromLatin1(design.caption));
+    setWindowTitle(QCoreApplication::translate("Captions", design.caption));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -51,7 +51,7 @@ FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const Fo
 }
 
 QMenu* FormWindow::AddMenu(const char* caption, const char* name) {
-    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
+    QMenu* menu = menuBar()->addMenu(QCoreApplication::translate("Menus", caption));
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
 }

@@ -3,6 +3,7 @@
 #include "app/window_registry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QColor>
 #include <QMainWindow>
 #include <QMenu>
@@ -11,12 +12,15 @@
 namespace screens {
 
 // The caption the title screen, the quiz screen and the victory card share.
-inline constexpr const char* kGameCaption = "Brindlewood Presents   -   Frostmarch   -   Globetrek";
+//: The window's title bar on the title screen, the quiz screen and the victory card. The
+//: names stay as they are.
+inline constexpr const char* kGameCaption =
+    QT_TRANSLATE_NOOP("Captions", "Brindlewood Presents   -   Frostmarch   -   Globetrek");
 
 // What every window is built from: its caption, a client area below the menu bar, a back
 // colour, and one picture drawn at its natural size at the client area's top-left.
 struct FormDesign {
-    const char* caption;
+    const char* caption;  // in the context "Captions", translated as the window is built
     double clientWidthTwips;
     double clientHeightTwips;
     std::uint32_t backColour;  // 0x00BBGGRR
@@ -47,11 +51,12 @@ public:
 
 protected:
     // A menu on the menu bar, and an item in it that calls `handler` when chosen. Captions
-    // mark no access key.
+    // mark no access key; they are texts of the context "Menus" (QT_TRANSLATE_NOOP), shown
+    // in the child's language.
     QMenu* AddMenu(const char* caption, const char* name);
     template <class Handler>
     QAction* AddItem(QMenu* menu, const char* caption, const char* name, Handler handler) {
-        QAction* item = menu->addAction(QString::fromLatin1(caption));
+        QAction* item = menu->addAction(QCoreApplication::translate("Menus", caption));
         item->setObjectName(QString::fromLatin1(name));
         connect(item, &QAction::triggered, this, handler);
         return item;

@@ -23,9 +23,10 @@ struct Voice::Shared {
         Clock::time_point at;
     };
 
-    explicit Shared(Report report) : report(std::move(report)) {}
+    Shared(Report report, std::string language) : report(std::move(report)), language(std::move(language)) {}
 
     const Report report;
+    const std::string language;
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::deque<Words> waiting;
@@ -102,7 +103,7 @@ struct Voice::Shared {
         });
         if (connection) {
             // The game speaks English whatever the desktop's language.
-            Timed([this] { return spd_set_language(connection, "en"); });
+            Timed([this] { return spd_set_language(connection, language.c_str()); });
             Timed([this] { return spd_set_voice_rate(connection, kRate); });
         } else {
             Tell(QStringLiteral("no speech service (%1); the game goes on without its voice")
@@ -130,7 +131,8 @@ struct Voice::Shared {
     }
 };
 
-Voice::Voice(Report report) : shared_(std::make_shared<Shared>(std::move(report))) {
+Voice::Voice(Report report, const QString& language)
+    : shared_(std::make_shared<Shared>(std::move(report), language.toStdString())) {
     thread_ = std::thread([shared = shared_] { shared->Run(); });
 }
 

@@ -22,8 +22,9 @@ public:
     using Report = std::function<void(const QString& line)>;
 
     // Starts connecting at once, so the first words need no handshake; `report` gets at most
-    // one line, about the first failure (it may be called from the voice's thread).
-    explicit Voice(Report report);
+    // one line, about the first failure (it may be called from the voice's thread). It speaks
+    // `language`, as the service names them ("de", "pt-BR").
+    explicit Voice(Report report, const QString& language = QStringLiteral("en"));
     // Stops the thread, waiting for it at most kStopWaitMs; a thread stuck in a call to a hung
     // service is left behind, to end with the process.
     ~Voice();

@@ -11,7 +11,7 @@ import tempfile
 from desktop import Failure, check
 
 USAGE_START = "Usage: globetrek [options]"
-OPTIONS = ("--help", "--version", "--read-aloud")
+OPTIONS = ("--help", "--version", "--read-aloud", "--language <CODE>", "en, de, fr, es, it, pt_BR, pl")
 
 
 def command_line(binary, row):
@@ -59,6 +59,7 @@ import time  # noqa: E402
 from desktop import GAME_CAPTION, PURPLE, Desktop, Quiz, next_screen, title_screen, wait_until  # noqa: E402
 from harness.session import ServerFailed  # noqa: E402
 from harness import speechd  # noqa: E402
+import languages  # noqa: E402
 import orca_game  # noqa: E402
 
 QUESTION = re.compile(r"What is the capital of (.+)\? (.+)\.$")
@@ -189,7 +190,40 @@ def says_each_step_in_order(binary, row):
         heard = ear.heard()
         check(all(float(u.rate) < 0 for u in heard), "not slower than the voice's default: %s"
               % sorted({u.rate for u in heard}))
+        check(all(u.language == "en" for u in heard), "the voice was asked for %s"
+              % sorted({u.language for u in heard}))
         print("-- as heard, at rate %s:\n%s" % (heard[0].rate, transcript(heard)))
+
+
+def heard_in_a_language(binary, code):
+    """In another language than English: the voice is asked for that language, and says the
+    title, the question with its cities and the result in it."""
+    words = languages.Words(code)
+    spoken_language = code.replace("_", "-").lower()  # as speech-dispatcher hands it on
+    with voiced(binary) as d:
+        ear = Ear(d.voice)
+        d.start_game("--read-aloud", "--language", code)
+        title = title_screen(d, timeout=30.0, caption=words.caption)
+        title_words = words("SpokenWords", "Brindlewood presents Globetrek. Press any key to fly round the world!")
+        ear.expect(lambda t: t == title_words, "the title's words %r" % title_words)
+        key_on(d, title)
+        quiz = Quiz(d, next_screen(d, title, menu=True, caption=words.caption))
+        questions = {words.question(row): row for row in range(languages.ROWS)}
+        asked = ear.expect(lambda t: any(t.startswith(q + " ") for q in questions), "a question in %s" % code)
+        row = next(r for q, r in questions.items() if asked.text.startswith(q + " "))
+        cities = [languages.for_the_ear(c) for c in words.cities[row]]
+        check(asked.text == "%s %s." % (words.question(row), ", ".join(cities)),
+              "the question was said %r" % asked.text)
+        right = languages.right_column(row)
+        since = len(ear.heard())
+        check(quiz.answer(right) == right, "the right panel did not turn purple")
+        progress = words("SpokenWords", "%1 of %2").replace("%1", "1").replace("%2", "24")
+        expected = words("SpokenWords", "Right! %1. %2.").replace("%1", cities[right]).replace("%2", progress)
+        ear.expect(lambda t: t == expected, "the result %r" % expected, since=since)
+        heard = ear.heard()
+        check(all(u.language == spoken_language for u in heard), "the voice was asked for %s"
+              % sorted({u.language for u in heard}))
+        print("-- as heard, in %s:\n%s" % (heard[0].language, transcript(heard)))
 
 
 def cut_by_a_key_and_a_click(binary, row):

@@ -2,8 +2,8 @@
 down: the game's read-aloud voice heard from outside.
 
 Its output module is a shell command: each utterance is written as a line
-"say TIME RATE TEXT" (TIME the wall clock in seconds, RATE the voice rate the client set, as
-the module receives it), then "spoken" at a steady pace of `chars_per_second`, then marked
+"say TIME RATE LANGUAGE TEXT" (TIME the wall clock in seconds, RATE the voice rate and
+LANGUAGE the language the client set, as the module receives them), then "spoken" at a steady pace of `chars_per_second`, then marked
 with a line "done TIME". speech-dispatcher stops that command when its client cancels, as it
 stops a real voice, so an utterance cut off before its end has no "done". speech-dispatcher
 needs a sound server even for this module, so the session's PulseAudio must be started first.
@@ -20,9 +20,12 @@ from harness.session import ServerFailed, wait_for
 # Some 25 times a real voice's pace, so a row hardly waits for words; a row that shows a cut
 # asks for a real voice's pace instead, so the cut lands while the words are still said.
 FAST = 400
+# The languages its module takes, as speech-dispatcher hands them on: lower-case ("pt-BR" is
+# "pt-br"); one it lacks comes in the module's default encoding, not UTF-8.
+LANGUAGES = ("en", "de", "fr", "es", "it", "pt-br", "pl")
 
 _SPEAK = """#!/bin/sh
-printf 'say %%s %%s %%s\\n' "$(date +%%s.%%N)" "$2" "$1" >> %(log)s
+printf 'say %%s %%s %%s %%s\\n' "$(date +%%s.%%N)" "$2" "$3" "$1" >> %(log)s
 n=${#1}
 sleep "$((n / %(rate)d)).$(printf '%%03d' $((n %% %(rate)d * 1000 / %(rate)d)))"
 printf 'done %%s\\n' "$(date +%%s.%%N)" >> %(log)s
@@ -30,8 +33,8 @@ printf 'done %%s\\n' "$(date +%%s.%%N)" >> %(log)s
 
 
 class Utterance:
-    def __init__(self, at, rate, text):
-        self.at, self.rate, self.text = at, rate, text
+    def __init__(self, at, rate, language, text):
+        self.at, self.rate, self.language, self.text = at, rate, language, text
         self.ended = None  # when it was heard to its end; None if it was cut off
 
     @property
@@ -42,7 +45,7 @@ class Utterance:
         return isinstance(other, Utterance) and (self.at, self.text) == (other.at, other.text)
 
     def __repr__(self):
-        return "%r%s" % (self.text, "" if self.whole else " (cut off)")
+        return "%r%s%s" % (self.text, "" if self.whole else " (cut off)", " in " + self.language if self.language != "en" else "")
 
 
 def configure(session, log, chars_per_second=FAST, autospawn=True):
@@ -61,9 +64,10 @@ def configure(session, log, chars_per_second=FAST, autospawn=True):
                 + ("" if autospawn else "DisableAutoSpawn\n"))
     with open(os.path.join(modules, "log.conf"), "w") as f:
         # One utterance a message: split only at a character no text holds.
-        f.write('GenericExecuteSynth "%s \\\'$DATA\\\' \\\'$RATE\\\'"\n' % speak
+        f.write('GenericExecuteSynth "%s \\\'$DATA\\\' \\\'$RATE\\\' \\\'$LANGUAGE\\\'"\n' % speak
                 + 'GenericMaxChunkLength 10000\nGenericDelimiters "|"\n'
-                + 'AddVoice "en" "MALE1" "x"\nGenericLanguage "en" "en" "utf-8"\n')
+                + "".join('AddVoice "%s" "MALE1" "x"\nGenericLanguage "%s" "%s" "utf-8"\n'
+                          % (code, code, code) for code in LANGUAGES))
     session.env["XDG_CONFIG_HOME"] = config
 
 
@@ -91,12 +95,12 @@ class SpeechService:
 
     def utterances(self):
         heard = []
-        with open(self.log) as f:
+        with open(self.log, encoding="utf-8", errors="replace") as f:
             for line in f:
-                words = line.rstrip("\n").split(" ", 3)
-                if words[0] == "say" and len(words) >= 3:
-                    heard.append(Utterance(float(words[1]), words[2],
-                                           words[3] if len(words) > 3 else ""))
+                words = line.rstrip("\n").split(" ", 4)
+                if words[0] == "say" and len(words) >= 4:
+                    heard.append(Utterance(float(words[1]), words[2], words[3],
+                                           words[4] if len(words) > 4 else ""))
                 elif words[0] == "done" and heard:
                     heard[-1].ended = float(words[1])
         return heard
