@@ -1,5 +1,6 @@
 #include "screens/form_window.h"
 
+#include "language/language.h"
 #include "screens/design.h"
 #include "screens/spoken_words.h"
 
@@ -24,8 +25,15 @@ QPixmap Picture(const QString& path) {
     return pixmap;
 }
 
+QString PictureIn(const QString& path, const QString& code) {
+    const qsizetype folder = path.lastIndexOf(u'/') + 1;
+    const QString local = QString(path).insert(folder, QStringLiteral("cards/%1/").arg(code));
+    return code != QLatin1String("en") && QFile::exists(local) ? local : path;
+}
+
 Canvas::Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent)
-    : QWidget(parent), back_(FromColourValue(backColour)), picture_(Picture(picture)) {
+    : QWidget(parent), back_(FromColourValue(backColour)),
+      picture_(Picture(PictureIn(picture, language::Code()))) {
     // Painted, not set in the palette: the controls on it would take the colour for their
     // frames, and buttons are the system's grey whatever the window's colour.
     setAttribute(Qt::WA_OpaquePaintEvent);

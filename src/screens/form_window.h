@@ -24,7 +24,8 @@ struct FormDesign {
     double clientWidthTwips;
     double clientHeightTwips;
     std::uint32_t backColour;  // 0x00BBGGRR
-    const char* picture;  // resource path; an @2x version is used on dense screens
+    const char* picture;  // resource path in English; the child's language's version (PictureIn)
+                          // and an @2x version are used where there are
 };
 
 // The client area: back colour everywhere, picture at the top-left, never scaled.
@@ -84,5 +85,11 @@ private:
 
 // A picture from the resources, decoded once per run (QPixmap::load keeps it in QPixmapCache).
 QPixmap Picture(const QString& path);
+
+// The picture in a language: a card's words are drawn into it, so each language has its own
+// in cards/<code>/ beside the English one (":/artwork/title.jpg" in German is
+// ":/artwork/cards/de/title.jpg"). English, and a picture a language has no version of (the
+// world map: it has no words), keep `path`.
+QString PictureIn(const QString& path, const QString& code);
 
 }  // namespace screens
