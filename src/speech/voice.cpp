@@ -106,8 +106,8 @@ struct Voice::Shared {
             Timed([this] { return spd_set_language(connection, language.c_str()); });
             Timed([this] { return spd_set_voice_rate(connection, kRate); });
         } else {
-            Tell(QStringLiteral("no speech service (%1); the game goes on without its voice")
-                     .arg(QString::fromUtf8(error ? error : "no reason given").trimmed()));
+            Tell(QStringLiteral("no speech service found; the game plays on without reading "
+                                "aloud (install speech-dispatcher to hear it)"));
         }
         std::free(error);
     }

@@ -281,7 +281,11 @@ def victory_heard_whole(binary, row):
                 sounds(d, quiz, SOUNDS_ON)
                 since = len(ear.heard())
                 purple = quiz.answer(right_column)
-                check(purple is None, "24 right answers did not win")
+                # The winning answer may be painted purple before the quiz screen goes.
+                check(purple is None or (purple == right_column and wait_until(
+                    lambda: not quiz.window.viewable(), 5.0)),
+                      lambda: "24 right answers did not win: panel %d clicked, panel %s purple; "
+                      "last heard:\n%s" % (right_column, purple, transcript(ear.heard()[-3:])))
                 break
             since = len(ear.heard())
             check(quiz.answer(right_column) == right_column, "the bank's answer was not right")
