@@ -54,6 +54,10 @@ QString PlaceWords(quiz::Row asked, int column) {
         .arg(quiz::QuestionBank::AnswerCount);
 }
 
+QString NextWords() { return QStringLiteral("Next"); }
+
+QString HomeWords() { return QStringLiteral("Home. Ends the game."); }
+
 QString WindowWords(app::WindowId id) {
     switch (id) {
     case app::WindowId::frmHome:

@@ -45,9 +45,10 @@ class Utterance:
         return "%r%s" % (self.text, "" if self.whole else " (cut off)")
 
 
-def configure(session, log, chars_per_second=FAST, autospawn=True):
+def configure(session, log, chars_per_second=FAST, autospawn=True, default_rate=None):
     """Writes the user configuration that makes speech-dispatcher write its speech to `log`;
-    with autospawn off, a client's attempt to start the service is refused."""
+    with autospawn off, a client's attempt to start the service is refused; `default_rate`
+    is the user's own rate (DefaultRate, -100 to 100)."""
     config = os.path.join(session.home, ".config")
     modules = os.path.join(config, "speech-dispatcher", "modules")
     os.makedirs(modules, exist_ok=True)
@@ -58,7 +59,8 @@ def configure(session, log, chars_per_second=FAST, autospawn=True):
     with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
         f.write('AddModule "log" "sd_generic" "log.conf"\n'
                 'DefaultModule log\nLanguageDefaultModule "en" "log"\n'
-                + ("" if autospawn else "DisableAutoSpawn\n"))
+                + ("" if autospawn else "DisableAutoSpawn\n")
+                + ("" if default_rate is None else "DefaultRate %d\n" % default_rate))
     with open(os.path.join(modules, "log.conf"), "w") as f:
         # One utterance a message: split only at a character no text holds.
         f.write('GenericExecuteSynth "%s \\\'$DATA\\\' \\\'$RATE\\\'"\n' % speak
