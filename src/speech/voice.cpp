@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -158,7 +159,7 @@ struct Voice::Shared {
             // The game speaks English whatever the desktop's language.
             Timed([this] { return spd_set_language(connection, "en"); });
             // A new connection starts at the user's own rate.
-            const int rate = Timed([this] { return spd_get_voice_rate(connection); });
+            const int rate = Timed([this] { return UserRate(); });
             Timed([&] { return spd_set_voice_rate(connection, std::max(-100, rate - kSlower)); });
             {
                 std::lock_guard lock(mutex);
@@ -176,6 +177,18 @@ struct Voice::Shared {
                                 "voice until it is back"));
         }
         std::free(error);
+    }
+
+    // The rate the user set (DefaultRate), 0 when the service does not tell. Read here:
+    // libspeechd 0.11.4's own getter reads past a reply that a connection broken meanwhile
+    // never gave, and the program ends with SIGSEGV.
+    int UserRate() {
+        char* reply = nullptr;
+        int rate = 0;
+        if (spd_execute_command_with_reply(connection, "GET RATE", &reply) == 0 && reply)
+            std::sscanf(reply, "%*d-%d", &rate);
+        std::free(reply);
+        return rate;
     }
 
     void Close() {
