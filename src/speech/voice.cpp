@@ -169,6 +169,7 @@ struct Voice::Shared {
             std::lock_guard hearingLock(hearingMutex);
             hearing = this;
             everConnected = true;
+            lastSpawn.reset();  // once lost, it is started again at once
         } else if (!everConnected) {
             Tell(QStringLiteral("no speech service (%1); the game goes on without its voice")
                      .arg(QString::fromUtf8(error ? error : "no reason given").trimmed()));

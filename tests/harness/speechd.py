@@ -13,6 +13,7 @@ where a client finds it without being told.
 
 import os
 import signal
+import socket
 import time
 
 from harness.session import ServerFailed, wait_for
@@ -72,20 +73,53 @@ def configure(session, log, chars_per_second=FAST, autospawn=True, default_rate=
 class SpeechService:
     """speech-dispatcher in the session, and what it has said."""
 
-    def __init__(self, session, chars_per_second=FAST, timeout=20.0):
+    def __init__(self, session, chars_per_second=FAST, timeout=20.0, autospawn=True,
+                 default_rate=None):
         if session.pulse is None:
             raise ServerFailed("speech-dispatcher needs PulseAudio started first")
+        self.session = session
         self.log = session.path("speech.log")
         open(self.log, "w").close()
-        configure(session, self.log, chars_per_second)
+        configure(session, self.log, chars_per_second, autospawn, default_rate)
         self.socket = os.path.join(session.runtime, "speech-dispatcher", "speechd.sock")
-        errors_path = session.path("speech-dispatcher.log")
+        self.start(timeout)
+
+    def start(self, timeout=20.0):
+        """Starts the service (again, after kill()); returns once it takes connections."""
+        errors_path = self.session.path("speech-dispatcher.log")
         # In the foreground (-s), so closing the session stops it and its module; -t 0: it
         # never leaves by itself while no client is connected.
-        with open(errors_path, "w") as errors:
-            self.process = session.spawn(["speech-dispatcher", "-s", "-t", "0"], stderr=errors)
-        wait_for(lambda: os.path.exists(self.socket), timeout, "speech-dispatcher", self.process,
-                 errors_path)
+        with open(errors_path, "a") as errors:
+            self.process = self.session.spawn(["speech-dispatcher", "-s", "-t", "0"],
+                                              stderr=errors)
+        wait_for(self.listening, timeout, "speech-dispatcher", self.process, errors_path)
+
+    def listening(self):
+        with socket.socket(socket.AF_UNIX) as probe:
+            try:
+                probe.connect(self.socket)
+                return True
+            except OSError:
+                return False
+
+    def stop_spawned(self):
+        """Stops a service a client started (autospawn), which the session does not own."""
+        pid_file = os.path.join(self.session.runtime, "speech-dispatcher", "pid",
+                                "speech-dispatcher.pid")
+        try:
+            with open(pid_file) as f:
+                pid = int(f.read().strip())
+            if self.process.poll() is None and pid == self.process.pid:
+                return
+            os.kill(pid, signal.SIGTERM)
+        except (OSError, ValueError):
+            pass
+
+    def kill(self):
+        """Ends the service and its module at once (SIGKILL), as a crash does: its socket
+        file stays behind, refusing connections."""
+        os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
 
     def hang(self, hung=True):
         """Stops (SIGSTOP) or continues the service and its module: its socket stays."""
