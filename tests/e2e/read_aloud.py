@@ -367,15 +367,18 @@ def service_killed_and_restarted(binary, row):
     service started again, by the user ("restarted": the game may not start it) or by the
     game itself as it first starts it ("respawned"): the game plays on, says one line, and
     the next question is heard."""
+    bank = orca_game.read_bank()
     with voiced(binary, autospawn=row == "respawned") as d:
         ear = Ear(d.voice)
         title = start(d, "--read-aloud")
         key_on(d, title)
         quiz = Quiz(d, next_screen(d, title, menu=True))
-        ear.expect(QUESTION.match, "the first question")
+        _, _, right_column = question_of(ear.expect(QUESTION.match, "the first question"), bank)
         d.voice.kill()
         killed = time.time()
-        check(quiz.answer(0) is not None, "the click on a city was not answered")
+        # A wrong answer: no bells, which the next question would wait for.
+        check(quiz.answer((right_column + 1) % 4) is not None,
+              "the click on a city was not answered")
         away(d, quiz)
         if row == "restarted":
             # The game notices the loss as it asks for the result's words.
