@@ -236,8 +236,8 @@ struct Voice::Shared {
         }
     }
 
-    // No voice is slower than this (espeak-ng at rate -100 says about 8 a second), so words
-    // sent are over by then even if the service never says so.
+    // Slower than any voice (espeak-ng's slowest, 80 words a minute, is some 8 characters a
+    // second), so words sent are over by then even if the service never says so.
     static constexpr auto kLongestPerCharacter = std::chrono::milliseconds(250);
     static constexpr auto kLongestPause = std::chrono::seconds(2);
 };
