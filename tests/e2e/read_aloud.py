@@ -429,12 +429,13 @@ def double_click_cuts_no_verdict(binary, row):
 
 
 def pointer_rests(binary, row):
-    """At a real voice's pace: the pointer resting on Next says "Next"; moved onto a city at
-    once after Next, it waits for the question to be heard whole, then the city; resting on
-    the question's line or on the country says the question again; a pointer that trembles
-    by a pixel is not told the city twice."""
+    """The pointer resting on Next says "Next"; moved onto a city at once after Next, it
+    waits for the question to be heard whole, then the city; resting on the question's line
+    or on the country says the question again; a pointer that trembles by a pixel is not
+    told the city twice. At twice a real voice's pace, a question still lasts some 2 s, far
+    longer than a rest."""
     bank = orca_game.read_bank()
-    with voiced(binary, pace=REAL_PACE) as d:
+    with voiced(binary, pace=2 * REAL_PACE) as d:
         ear = Ear(d.voice)
         title = start(d, "--read-aloud")
         key_on(d, title)
@@ -453,6 +454,8 @@ def pointer_rests(binary, row):
         city = ear.expect(lambda t: t == cities[1], "the city rested on", since=since)
         check(city.at >= question.ended, "the city %r came before the question had been said "
               "whole: %s" % (city.text, ear.heard()[since:]))
+        print("the question said in %.2f s; the city %.2f s after its end"
+              % (question.ended - question.at, city.at - question.ended))
         x, y = panel_centre(quiz, 1)
         d.move_pointer(x + 1, y)  # a trembling hand
         time.sleep(1.0)
