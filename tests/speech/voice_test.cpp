@@ -1,7 +1,8 @@
 // The voice with no speech service to talk to: none listening, one refusing, one that never
 // answers. Its calls return at once, it reports one line, and it stops promptly. And a
 // service that goes away after the voice has connected, and comes back: the program lives
-// on (no SIGPIPE), one line is reported, and the words after its return are heard.
+// on (no SIGPIPE), one line is reported, and the words after its return are heard. And a
+// remark, which waits until the service says what was sent before it has been said.
 
 #include "speech/voice.h"
 
@@ -38,6 +39,31 @@ int FakeService(const QString& path, Service service) {
     return fd;
 }
 
+// The lines a voice reports, from whichever thread. Shared, as a voice left in a hung call
+// may report after the test.
+class Reports {
+public:
+    speech::Voice::Report Taker() const {
+        return [lines = lines_](const QString& line) { lines->Add(line); };
+    }
+    QStringList Lines() const { return lines_->Get(); }
+
+private:
+    struct Kept {
+        void Add(const QString& line) {
+            QMutexLocker lock(&mutex);
+            lines << line;
+        }
+        QStringList Get() {
+            QMutexLocker lock(&mutex);
+            return lines;
+        }
+        QMutex mutex;
+        QStringList lines;
+    };
+    std::shared_ptr<Kept> lines_ = std::make_shared<Kept>();
+};
+
 sockaddr_un Address(const QString& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -46,17 +72,18 @@ sockaddr_un Address(const QString& path) {
 }
 
 // A speech service of the test's own, with as much of speech-dispatcher's protocol (SSIP) as
-// the voice uses: it answers every command and keeps each message's text. It can go away
-// while a client is connected, and come back. All its sockets are its thread's.
-class ComingAndGoing {
+// the voice uses: it answers every command, keeps each message's text (and "cancel" for a
+// cut), and tells the client when the messages so far have been said, when asked to. It can
+// go away while a client is connected, and come back. All its sockets are its thread's.
+class SmallService {
 public:
-    enum Command { None, GoAwayReadingNoMore, GoAwayClosing, ComeBack, Stop };
+    enum Command { None, GoAwayReadingNoMore, GoAwayClosing, ComeBack, EndAll, Stop };
 
-    explicit ComingAndGoing(QString path) : path_(std::move(path)) {
+    explicit SmallService(QString path) : path_(std::move(path)) {
         Listen();
         thread_ = std::thread([this] { Serve(); });
     }
-    ~ComingAndGoing() {
+    ~SmallService() {
         Ask(Stop);
         thread_.join();
     }
@@ -108,6 +135,9 @@ private:
             case ComeBack:
                 Listen();
                 break;
+            case EndAll:
+                Send(QByteArray::number(Heard().size()).prepend("702-") + "\r\n702-1\r\n702 END\r\n");
+                break;
             case None:
                 break;
             }
@@ -149,6 +179,10 @@ private:
             } else if (line.toUpper() == "SPEAK") {
                 receiving_ = true;
                 Send("230 OK RECEIVING DATA\r\n");
+            } else if (line.toUpper() == "CANCEL SELF") {
+                QMutexLocker lock(&mutex_);
+                heard_ << QStringLiteral("cancel");
+                Send("210 OK CANCELED\r\n");
             } else if (line.toUpper() == "GET RATE") {
                 Send("251-0\r\n251 OK GET RETURNED\r\n");
             } else {
@@ -180,6 +214,7 @@ private slots:
     void noServiceNeverHoldsTheCaller();
     void serviceGoesAwayAndComesBack_data();
     void serviceGoesAwayAndComesBack();
+    void remarkWaitsForWhatIsSaid();
 
 private:
     QTemporaryDir home_;
@@ -213,14 +248,10 @@ void VoiceTest::noServiceNeverHoldsTheCaller() {
     const int fd = FakeService(socketPath, Service(service));
     qputenv("SPEECHD_ADDRESS", ("unix_socket:" + socketPath).toLocal8Bit());
 
-    auto lines = std::make_shared<QStringList>();
-    auto mutex = std::make_shared<QMutex>();
+    const Reports reports;
     QElapsedTimer stopping;
     {
-        speech::Voice voice([lines, mutex](const QString& line) {
-            QMutexLocker lock(mutex.get());
-            *lines << line;
-        });
+        speech::Voice voice(reports.Taker());
         // Calls that would wait for the service would never end with one that never
         // answers; a second is far more than handing over a request takes.
         QElapsedTimer calls;
@@ -235,49 +266,37 @@ void VoiceTest::noServiceNeverHoldsTheCaller() {
             QTest::qWait(int(std::chrono::milliseconds(speech::Voice::kNoAnswer).count()) + 200);
             voice.Say(QStringLiteral("Vienna"));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(
-            [&] {
-                QMutexLocker lock(mutex.get());
-                return lines->size();
-            }(),
-            qsizetype(1), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(reports.Lines().size(), qsizetype(1), 5000);
         stopping.start();
     }
     // The thread stops, or is left in its call, within its bound.
     QVERIFY2(stopping.elapsed() < speech::Voice::kStopWaitMs + 500,
              qPrintable(QString::number(stopping.elapsed())));
-    QMutexLocker lock(mutex.get());
-    QCOMPARE(lines->size(), 1);
-    QVERIFY2(lines->front().contains(reported), qPrintable(lines->front()));
+    const QStringList lines = reports.Lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.front().contains(reported), qPrintable(lines.front()));
     if (fd >= 0) close(fd);
 }
 
 void VoiceTest::serviceGoesAwayAndComesBack_data() {
     QTest::addColumn<int>("goAway");
     QTest::newRow("reads no more, then closes: the next write fails")
-        << int(ComingAndGoing::GoAwayReadingNoMore);
-    QTest::newRow("closes") << int(ComingAndGoing::GoAwayClosing);
+        << int(SmallService::GoAwayReadingNoMore);
+    QTest::newRow("closes") << int(SmallService::GoAwayClosing);
 }
 
 void VoiceTest::serviceGoesAwayAndComesBack() {
     QFETCH(int, goAway);
     const QString socketPath = home_.filePath(QStringLiteral("coming-and-going-%1.sock").arg(goAway));
     qputenv("SPEECHD_ADDRESS", ("unix_socket:" + socketPath).toLocal8Bit());
-    ComingAndGoing service(socketPath);
-    auto lines = std::make_shared<QStringList>();
-    auto mutex = std::make_shared<QMutex>();
-    const auto reported = [&] {
-        QMutexLocker lock(mutex.get());
-        return *lines;
-    };
-    speech::Voice voice([lines, mutex](const QString& line) {
-        QMutexLocker lock(mutex.get());
-        *lines << line;
-    });
+    SmallService service(socketPath);
+    const Reports reports;
+    const auto reported = [&] { return reports.Lines(); };
+    speech::Voice voice(reports.Taker());
     voice.Say(QStringLiteral("What is the capital of Austria?"));
     QTRY_COMPARE(service.Heard(), QStringList{"What is the capital of Austria?"});
 
-    service.Ask(ComingAndGoing::Command(goAway));
+    service.Ask(SmallService::Command(goAway));
     voice.Hush();
     voice.Say(QStringLiteral("Vienna"));  // lost: the service is gone
     QTRY_COMPARE_WITH_TIMEOUT(reported().size(), qsizetype(1), 5000);
@@ -285,11 +304,36 @@ void VoiceTest::serviceGoesAwayAndComesBack() {
     voice.Say(QStringLiteral("Graz"));  // lost too, and not reported again
     QTest::qWait(200);
 
-    service.Ask(ComingAndGoing::ComeBack);
+    service.Ask(SmallService::ComeBack);
     voice.Say(QStringLiteral("What is the capital of Senegal?"));
     QTRY_COMPARE(service.Heard().last(), QStringLiteral("What is the capital of Senegal?"));
     QCOMPARE(service.Heard().size(), 2);
     QCOMPARE(reported().size(), 1);
+}
+
+void VoiceTest::remarkWaitsForWhatIsSaid() {
+    const QString socketPath = home_.filePath(QStringLiteral("remarks.sock"));
+    qputenv("SPEECHD_ADDRESS", ("unix_socket:" + socketPath).toLocal8Bit());
+    SmallService service(socketPath);
+    const Reports reports;
+    speech::Voice voice(reports.Taker());
+    const QString question = QStringLiteral("What is the capital of Austria? Graz, Vienna.");
+    voice.Say(question);
+    QTRY_COMPARE(service.Heard(), QStringList{question});
+    // The remark waits while the question is being said, and the next takes its place.
+    voice.Remark(QStringLiteral("Graz"));
+    voice.Remark(QStringLiteral("Vienna"));
+    QTest::qWait(300);
+    QCOMPARE(service.Heard(), QStringList{question});
+    service.Ask(SmallService::EndAll);
+    QTRY_COMPARE(service.Heard(), (QStringList{question, "Vienna"}));
+    // A remark being said is cut by the next, but not by the same words.
+    voice.Remark(QStringLiteral("Graz"));
+    QTRY_COMPARE(service.Heard(), (QStringList{question, "Vienna", "cancel", "Graz"}));
+    voice.Remark(QStringLiteral("Graz"));
+    QTest::qWait(300);
+    QCOMPARE(service.Heard(), (QStringList{question, "Vienna", "cancel", "Graz"}));
+    QCOMPARE(reports.Lines(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(VoiceTest)
