@@ -267,7 +267,9 @@ def victory_heard_whole(binary, row):
                 sounds(d, quiz, SOUNDS_ON)
                 since = len(ear.heard())
                 purple = quiz.answer(right_column)
-                check(purple is None, "24 right answers did not win")
+                # The winning answer may be painted before the screen goes.
+                check(purple is None or wait_until(lambda: not quiz.window.viewable(), 5.0),
+                      "24 right answers did not win")
                 break
             since = len(ear.heard())
             check(quiz.answer(right_column) == right_column, "the bank's answer was not right")
