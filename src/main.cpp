@@ -141,6 +141,7 @@ int main(int argc, char* argv[]) {
             voice->Say(words, after);
         };
         services.hush = [&voice] { voice->Hush(); };
+        services.remark = [&voice](const QString& words) { voice->Remark(words); };
     }
     screens::RegisterScreens(registry, services);
     QObject::connect(&registry, &app::WindowRegistry::ended, &application, &QApplication::quit,

@@ -124,5 +124,15 @@
         <extracomment>The About card&apos;s words, written to be heard: what it is and how to leave it first (Alt+F4, said &quot;Alt F4&quot;), then what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
         <translation>Informazioni su Globetrek. Per tornare indietro, premi Alt F4. Realizzato da Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telefono 555 0142. Programmazione, il team Globetrek.</translation>
     </message>
+    <message>
+        <source>Next</source>
+        <extracomment>Said when the pointer rests on the Next button: its caption, as the button shows it.</extracomment>
+        <translation>Avanti</translation>
+    </message>
+    <message>
+        <source>Home. Ends the game.</source>
+        <extracomment>Said when the pointer rests on the Home button: its caption, then what it does.</extracomment>
+        <translation>Inizio. Termina la partita.</translation>
+    </message>
 </context>
 </TS>

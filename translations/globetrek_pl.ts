@@ -124,5 +124,15 @@
         <extracomment>The About card&apos;s words, written to be heard: what it is and how to leave it first (Alt+F4, said &quot;Alt F4&quot;), then what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
         <translation>O grze Globetrek. Aby wrócić, naciśnij Alt F4. Stworzyła ją firma Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telefon 555 0142. Programowanie, zespół Globetrek.</translation>
     </message>
+    <message>
+        <source>Next</source>
+        <extracomment>Said when the pointer rests on the Next button: its caption, as the button shows it.</extracomment>
+        <translation>Dalej</translation>
+    </message>
+    <message>
+        <source>Home. Ends the game.</source>
+        <extracomment>Said when the pointer rests on the Home button: its caption, then what it does.</extracomment>
+        <translation>Początek. Kończy grę.</translation>
+    </message>
 </context>
 </TS>

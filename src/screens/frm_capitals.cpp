@@ -183,16 +183,29 @@ void frmCapitals::BuildControls() {
         setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     cmdHome->setFocus();
 
+    auto* lblQuestion = Child<QLabel>(client, "lblQuestion");
     speech_ = std::make_unique<QuizSpeech>(
-        SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome});
+        SpokenControls{lblAns_, lblQuestion, lblQues_, imgBus_, cmdNext_, cmdHome});
 
-    // Read aloud, a city is named when the pointer rests on its panel: how a child who cannot
-    // read picks among four words.
-    if (services_.say) {
-        new PointerRest(std::vector<QWidget*>(lblAns_.begin(), lblAns_.end()),
+    // Read aloud, what the pointer rests on is said once what is being said has been heard:
+    // a city, so that a child who cannot read picks among four words; the question again, on
+    // its line or the country; what Next and Home do.
+    if (services_.remark) {
+        std::vector<QWidget*> resting(lblAns_.begin(), lblAns_.end());
+        resting.insert(resting.end(), {lblQuestion, lblQues_, cmdNext_, cmdHome});
+        new PointerRest(std::move(resting),
                         [this](int k) {
-                            if (services_.hush) services_.hush();
-                            services_.say(CityWords(QuesNum_, k), {});
+                            switch (k - quiz::QuestionBank::AnswerCount) {
+                            case 0:  // the question's line
+                            case 1:  // the country
+                                return services_.remark(QuestionWords(QuesNum_));
+                            case 2:
+                                return services_.remark(NextWords());
+                            case 3:
+                                return services_.remark(HomeWords());
+                            default:
+                                return services_.remark(CityWords(QuesNum_, k));
+                            }
                         },
                         this);
     }

@@ -75,6 +75,16 @@ QString MarkedRightWords() {
     return Words(QT_TRANSLATE_NOOP("SpokenWords", "the right answer"));
 }
 
+QString NextWords() {
+    //: Said when the pointer rests on the Next button: its caption, as the button shows it.
+    return Words(QT_TRANSLATE_NOOP("SpokenWords", "Next"));
+}
+
+QString HomeWords() {
+    //: Said when the pointer rests on the Home button: its caption, then what it does.
+    return Words(QT_TRANSLATE_NOOP("SpokenWords", "Home. Ends the game."));
+}
+
 QString WindowWords(app::WindowId id) {
     switch (id) {
     case app::WindowId::frmHome:

@@ -35,6 +35,9 @@ QString ResultWords(quiz::Row asked, bool right, int rightAnswers);
 QString WonWords();
 // "Vienna, 4 of 4": a city and its place among the four.
 QString PlaceWords(quiz::Row asked, int column);
+// What the pointer resting on the quiz screen's buttons hears: "Next", and what Home does.
+QString NextWords();
+QString HomeWords();
 
 // What a reader says of the panel marked right, after its city: "the right answer".
 QString MarkedRightWords();

@@ -900,6 +900,26 @@ def read_aloud_plays_on_without_the_speech_service(row):
     read_aloud.plays_on_without_the_service(BINARY, row)
 
 
+@test("restarted", "respawned")
+def read_aloud_speech_service_killed_mid_game(row):
+    read_aloud.service_killed_and_restarted(BINARY, row)
+
+
+@test("right", "wrong")
+def read_aloud_double_click_cuts_no_verdict(row):
+    read_aloud.double_click_cuts_no_verdict(BINARY, row)
+
+
+@test()
+def read_aloud_pointer_rests_after_what_is_said(row):
+    read_aloud.pointer_rests(BINARY, row)
+
+
+@test()
+def read_aloud_keeps_the_users_rate(row):
+    read_aloud.keeps_the_users_rate(BINARY, row)
+
+
 @test()
 def read_aloud_leaves_the_talking_to_orca(row):
     read_aloud.no_second_voice_while_orca_listens(BINARY, row)

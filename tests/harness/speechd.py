@@ -13,6 +13,7 @@ where a client finds it without being told.
 
 import os
 import signal
+import socket
 import time
 
 from harness.session import ServerFailed, wait_for
@@ -48,9 +49,10 @@ class Utterance:
         return "%r%s%s" % (self.text, "" if self.whole else " (cut off)", " in " + self.language if self.language != "en" else "")
 
 
-def configure(session, log, chars_per_second=FAST, autospawn=True):
+def configure(session, log, chars_per_second=FAST, autospawn=True, default_rate=None):
     """Writes the user configuration that makes speech-dispatcher write its speech to `log`;
-    with autospawn off, a client's attempt to start the service is refused."""
+    with autospawn off, a client's attempt to start the service is refused; `default_rate`
+    is the user's own rate (DefaultRate, -100 to 100)."""
     config = os.path.join(session.home, ".config")
     modules = os.path.join(config, "speech-dispatcher", "modules")
     os.makedirs(modules, exist_ok=True)
@@ -61,7 +63,8 @@ def configure(session, log, chars_per_second=FAST, autospawn=True):
     with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
         f.write('AddModule "log" "sd_generic" "log.conf"\n'
                 'DefaultModule log\nLanguageDefaultModule "en" "log"\n'
-                + ("" if autospawn else "DisableAutoSpawn\n"))
+                + ("" if autospawn else "DisableAutoSpawn\n")
+                + ("" if default_rate is None else "DefaultRate %d\n" % default_rate))
     with open(os.path.join(modules, "log.conf"), "w") as f:
         # One utterance a message: split only at a character no text holds.
         f.write('GenericExecuteSynth "%s \\\'$DATA\\\' \\\'$RATE\\\' \\\'$LANGUAGE\\\'"\n' % speak
@@ -74,20 +77,53 @@ def configure(session, log, chars_per_second=FAST, autospawn=True):
 class SpeechService:
     """speech-dispatcher in the session, and what it has said."""
 
-    def __init__(self, session, chars_per_second=FAST, timeout=20.0):
+    def __init__(self, session, chars_per_second=FAST, timeout=20.0, autospawn=True,
+                 default_rate=None):
         if session.pulse is None:
             raise ServerFailed("speech-dispatcher needs PulseAudio started first")
+        self.session = session
         self.log = session.path("speech.log")
         open(self.log, "w").close()
-        configure(session, self.log, chars_per_second)
+        configure(session, self.log, chars_per_second, autospawn, default_rate)
         self.socket = os.path.join(session.runtime, "speech-dispatcher", "speechd.sock")
-        errors_path = session.path("speech-dispatcher.log")
+        self.start(timeout)
+
+    def start(self, timeout=20.0):
+        """Starts the service (again, after kill()); returns once it takes connections."""
+        errors_path = self.session.path("speech-dispatcher.log")
         # In the foreground (-s), so closing the session stops it and its module; -t 0: it
         # never leaves by itself while no client is connected.
-        with open(errors_path, "w") as errors:
-            self.process = session.spawn(["speech-dispatcher", "-s", "-t", "0"], stderr=errors)
-        wait_for(lambda: os.path.exists(self.socket), timeout, "speech-dispatcher", self.process,
-                 errors_path)
+        with open(errors_path, "a") as errors:
+            self.process = self.session.spawn(["speech-dispatcher", "-s", "-t", "0"],
+                                              stderr=errors)
+        wait_for(self.listening, timeout, "speech-dispatcher", self.process, errors_path)
+
+    def listening(self):
+        with socket.socket(socket.AF_UNIX) as probe:
+            try:
+                probe.connect(self.socket)
+                return True
+            except OSError:
+                return False
+
+    def stop_spawned(self):
+        """Stops a service a client started (autospawn), which the session does not own."""
+        pid_file = os.path.join(self.session.runtime, "speech-dispatcher", "pid",
+                                "speech-dispatcher.pid")
+        try:
+            with open(pid_file) as f:
+                pid = int(f.read().strip())
+            if self.process.poll() is None and pid == self.process.pid:
+                return
+            os.kill(pid, signal.SIGTERM)
+        except (OSError, ValueError):
+            pass
+
+    def kill(self):
+        """Ends the service and its module at once (SIGKILL), as a crash does: its socket
+        file stays behind, refusing connections."""
+        os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
 
     def hang(self, hung=True):
         """Stops (SIGSTOP) or continues the service and its module: its socket stays."""
