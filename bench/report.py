@@ -8,6 +8,7 @@ import subprocess
 import time
 
 TARGET_STARTUP_RATIO = 0.95
+TARGET_LANGUAGE_RATIO = 1.05  # a language's start-up against English's, same rounds
 TARGET_EXTRA_RSS_MIB = 3.0
 TARGET_FRAME_MS = 1000.0 / 60.0
 TARGET_BELLS_MS = 50.0
@@ -52,7 +53,7 @@ def verdict(ok):
     return "yes" if ok else "**NO**"
 
 
-def report(floor, bare, game, switched, handlers, bells, args, sound_note, load, state):
+def report(floor, bare, game, switched, handlers, bells, args, sound_note, load, state, in_languages):
     def col(runs, key):
         return [r[key] for r in runs if key in r]
 
@@ -66,8 +67,9 @@ def report(floor, bare, game, switched, handlers, bells, args, sound_note, load,
     add("Runs: %d full runs of each program (start-up, memory, idle %g s after settling %g s) "
         "and %d start-only rounds, alternated, no window manager; %d rounds of the window "
         "switches, game and switch floor alternated, without a window manager and under "
-        "openbox; %s." % (args.runs, args.idle, args.settle, args.startups, args.switches,
-                          sound_note))
+        "openbox; %d start-only rounds of English and each language, alternated; %s."
+        % (args.runs, args.idle, args.settle, args.startups, args.switches,
+           args.language_startups, sound_note))
     add("Figures: median (IQR) over all starts for start-up and switches, median (min–max) "
         "over the full runs otherwise; switch pairs: the game's time minus the floor's in the "
         "same round; handlers: median over their samples (90th percentile; max).")
@@ -87,6 +89,17 @@ def report(floor, bare, game, switched, handlers, bells, args, sound_note, load,
     add("| Start-up: exec to window mapped, ms | %s | %s | %.2fx | | |" % (
         cell_iqr(col(floor, "map_ms")), cell_iqr(col(game, "map_ms")),
         statistics.median(col(game, "map_ms")) / statistics.median(col(floor, "map_ms"))))
+
+    # Each language against English in the same rounds.
+    english = col(in_languages["game"], "startup_ms")
+    for kind, runs in in_languages.items():
+        if kind == "game":
+            continue
+        ls = col(runs, "startup_ms")
+        ratio = statistics.median(ls) / statistics.median(english)
+        add("| Start-up in %s (--language), exec to painted title, ms | | %s | %.2fx English's %s, same rounds | ≤ %.2fx | %s |" % (
+            kind.split(":", 1)[1], cell_iqr(ls), ratio, cell_iqr(english), TARGET_LANGUAGE_RATIO,
+            verdict(ratio <= TARGET_LANGUAGE_RATIO)))
 
     fr, gr = col(floor, "rss_mib"), col(game, "rss_mib")
     extra = statistics.median(gr) - statistics.median(fr)

@@ -1,4 +1,5 @@
 #include "app/window_registry.h"
+#include "language/language.h"
 #include "screens/menu_style.h"
 #include "screens/reader_presence.h"
 #include "screens/register_screens.h"
@@ -46,6 +47,7 @@ void PreferX11() {
 // display, so they work anywhere; anything unknown is refused with the usage.
 struct CommandLine {
     bool readAloud = false;
+    QString language;  // as asked for; empty for the desktop's
     std::optional<int> exitNow;  // the status to leave with at once, the answer printed
 };
 
@@ -65,7 +67,13 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         QStringLiteral("read-aloud"),
         QStringLiteral("Reads the screens, the questions and the results aloud through the "
                        "desktop's speech service, for a child who cannot read yet."));
-    parser.addOptions({help, version, readAloud});
+    const QCommandLineOption language(
+        QStringLiteral("language"),
+        QStringLiteral("Plays in the language CODE: %1. Without it, the desktop's language; "
+                       "a language the game does not speak is English.")
+            .arg(language::Available().join(QStringLiteral(", "))),
+        QStringLiteral("CODE"));
+    parser.addOptions({help, version, readAloud, language});
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -90,6 +98,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         line.exitNow = 0;
     }
     line.readAloud = parser.isSet(readAloud);
+    line.language = parser.value(language);
     return line;
 }
 
@@ -98,12 +107,12 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (line.exitNow) return *line.exitNow;
-    // The voice connects to the speech service on its own thread, while Qt starts.
+    // The voice connects to the speech service on its own thread, while Qt starts, and
+    // speaks the game's language as the service names it ("pt-BR").
     std::optional<speech::Voice> voice;
     if (line.readAloud)
-        voice.emplace([](const QString& report) {
-            std::fprintf(stderr, "globetrek: %s\n", qPrintable(report));
-        });
+        voice.emplace([](const QString& report) { std::fprintf(stderr, "globetrek: %s\n", qPrintable(report)); },
+                      language::Pick(line.language).replace(u'_', u'-'));
     PreferX11();
     const QtMessageHandler standard = qInstallMessageHandler(StartupMessages);
     // Fontconfig reads the system's font configuration (tens of milliseconds) while Qt
@@ -113,6 +122,8 @@ int main(int argc, char* argv[]) {
     fontConfiguration.join();
     qInstallMessageHandler(standard);
     QApplication::setStyle(new screens::DesignedStyle);
+    if (const QString fault = language::Choose(line.language); !fault.isEmpty())
+        std::fprintf(stderr, "globetrek: %s; playing in English\n", qPrintable(fault));
 
     // One name for the desktop: the windows' WM_CLASS and Wayland app id are the desktop
     // entry's id (globetrek.desktop), so a dock shows the windows under their launcher.
@@ -130,6 +141,7 @@ int main(int argc, char* argv[]) {
             voice->Say(words, after);
         };
         services.hush = [&voice] { voice->Hush(); };
+        services.remark = [&voice](const QString& words) { voice->Remark(words); };
     }
     screens::RegisterScreens(registry, services);
     QObject::connect(&registry, &app::WindowRegistry::ended, &application, &QApplication::quit,

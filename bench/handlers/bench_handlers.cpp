@@ -147,6 +147,7 @@ void BenchHandlers::initTestCase() {
             voice_->Say(words, after);
         };
         services.hush = [this] { voice_->Hush(); };
+        services.remark = [this](const QString& words) { voice_->Remark(words); };
     }
     screens::RegisterScreens(registry_, services);
     // The first quiz screen of a run also starts the sound layer and decodes the map.

@@ -1,5 +1,6 @@
 #include "screens/form_window.h"
 
+#include "language/language.h"
 #include "screens/design.h"
 #include "screens/spoken_words.h"
 
@@ -33,8 +34,15 @@ QPixmap Picture(const QString& path) {
     return *kept;
 }
 
+QString PictureIn(const QString& path, const QString& code) {
+    const qsizetype folder = path.lastIndexOf(u'/') + 1;
+    const QString local = QString(path).insert(folder, QStringLiteral("cards/%1/").arg(code));
+    return code != QLatin1String("en") && QFile::exists(local) ? local : path;
+}
+
 Canvas::Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent)
-    : QWidget(parent), back_(FromColourValue(backColour)), picture_(Picture(picture)) {
+    : QWidget(parent), back_(FromColourValue(backColour)),
+      picture_(Picture(PictureIn(picture, language::Code()))) {
     // Painted, not set in the palette: the controls on it would take the colour for their
     // frames, and buttons are the system's grey whatever the window's colour.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -48,7 +56,7 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const FormDesign& design)
     : registry_(registry), id_(id), design_(design) {
-    setWindowTitle(QString::fromLatin1(design.caption));
+    setWindowTitle(QCoreApplication::translate("Captions", design.caption));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -60,7 +68,7 @@ FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const Fo
 }
 
 QMenu* FormWindow::AddMenu(const char* caption, const char* name) {
-    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
+    QMenu* menu = menuBar()->addMenu(QCoreApplication::translate("Menus", caption));
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
 }

@@ -3,6 +3,7 @@
 #include "app/window_registry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QColor>
 #include <QMainWindow>
 #include <QMenu>
@@ -11,16 +12,20 @@
 namespace screens {
 
 // The caption the title screen, the quiz screen and the victory card share.
-inline constexpr const char* kGameCaption = "Brindlewood Presents   -   Frostmarch   -   Globetrek";
+//: The window's title bar on the title screen, the quiz screen and the victory card. The
+//: names stay as they are.
+inline constexpr const char* kGameCaption =
+    QT_TRANSLATE_NOOP("Captions", "Brindlewood Presents   -   Frostmarch   -   Globetrek");
 
 // What every window is built from: its caption, a client area below the menu bar, a back
 // colour, and one picture drawn at its natural size at the client area's top-left.
 struct FormDesign {
-    const char* caption;
+    const char* caption;  // in the context "Captions", translated as the window is built
     double clientWidthTwips;
     double clientHeightTwips;
     std::uint32_t backColour;  // 0x00BBGGRR
-    const char* picture;  // resource path; an @2x version is used on dense screens
+    const char* picture;  // resource path in English; the child's language's version (PictureIn)
+                          // and an @2x version are used where there are
 };
 
 // The client area: back colour everywhere, picture at the top-left, never scaled.
@@ -47,11 +52,12 @@ public:
 
 protected:
     // A menu on the menu bar, and an item in it that calls `handler` when chosen. Captions
-    // mark no access key.
+    // mark no access key; they are texts of the context "Menus" (QT_TRANSLATE_NOOP), shown
+    // in the child's language.
     QMenu* AddMenu(const char* caption, const char* name);
     template <class Handler>
     QAction* AddItem(QMenu* menu, const char* caption, const char* name, Handler handler) {
-        QAction* item = menu->addAction(QString::fromLatin1(caption));
+        QAction* item = menu->addAction(QCoreApplication::translate("Menus", caption));
         item->setObjectName(QString::fromLatin1(name));
         connect(item, &QAction::triggered, this, handler);
         return item;
@@ -79,5 +85,11 @@ private:
 
 // A picture from the resources, decoded once per run and kept.
 QPixmap Picture(const QString& path);
+
+// The picture in a language: a card's words are drawn into it, so each language has its own
+// in cards/<code>/ beside the English one (":/artwork/title.jpg" in German is
+// ":/artwork/cards/de/title.jpg"). English, and a picture a language has no version of (the
+// world map: it has no words), keep `path`.
+QString PictureIn(const QString& path, const QString& code);
 
 }  // namespace screens

@@ -1,5 +1,6 @@
 #include "screens/frm_capitals.h"
 
+#include "language/language.h"
 #include "quiz/overloaded.h"
 #include "screens/design.h"
 #include "screens/quiz_controls.h"
@@ -7,6 +8,7 @@
 #include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
@@ -56,16 +58,22 @@ constexpr ControlDesign kControls[] = {
     {"lblAns", 3, ControlKind::AnswerPanel, "", {kPanelLeft, 2160, kPanelWidth, 375}, {12, true},
      kPanelColours, -1, true, true},
     // Its size is the one its text was fitted to at design time; the text never changes.
-    {"lblQuestion", -1, ControlKind::Label, "What is the capital of ", {240, 240, 3735, 435}, {},
+    //: The question's fixed words above the country, which shows below them in the form
+    //: the sentence needs (fr "de l'Autriche", de "von Österreich", pl "Austrii"): so no
+    //: "de", "von" here. No question mark: the country ends the question.
+    {"lblQuestion", -1, ControlKind::Label, QT_TRANSLATE_NOOP("QuizScreen", "What is the capital of "),
+     {240, 240, 3735, 435}, {},
      {true, kQuestionColour, 0}, -1, true, true},
     {"imgBus", -1, ControlKind::Sleigh, ":/artwork/sleigh.gif",
      {quiz::kSleighStartLeft, quiz::kSleighStartTop, 0, 0}, {}, {}, -1, true, true},
     {"lblQues", -1, ControlKind::WrappingLabel, "", {kCountryLeft, kCountryTop, kCountryWidth, 555},
      {24, true}, {true, kCountryColour, 0}, -1, true, true},
-    {"cmdHome", -1, ControlKind::Button, "Home", {360, 5520, 975, 375}, {9.75, false}, {}, 1, true,
-     true},
-    {"cmdNext", -1, ControlKind::Button, "Next", {7320, 3000, 1215, 495}, {15.75, true}, {}, 0,
-     false, false},
+    //: The button that leaves the game for the title screen. Short: a small button.
+    {"cmdHome", -1, ControlKind::Button, QT_TRANSLATE_NOOP("QuizScreen", "Home"), {360, 5520, 975, 375},
+     {9.75, false}, {}, 1, true, true},
+    //: The button that asks the next question. Short: it fits a small button in big letters.
+    {"cmdNext", -1, ControlKind::Button, QT_TRANSLATE_NOOP("QuizScreen", "Next"), {7320, 3000, 1215, 495},
+     {15.75, true}, {}, 0, false, false},
 };
 
 template <typename Control>
@@ -84,6 +92,19 @@ void SetColours(QWidget* widget, std::uint32_t text, std::uint32_t back) {
 
 }  // namespace
 
+QString ControlText(const ControlDesign& design) {
+    // A picture's text is its resource path, and a text filled in later is empty.
+    if (design.kind == ControlKind::Sleigh || !*design.text) return QString::fromUtf8(design.text);
+    return QCoreApplication::translate("QuizScreen", design.text);
+}
+
+QString CountryText(quiz::Row row) {
+    //: The country label, below the question's fixed words. %1 is the country in the form
+    //: the sentence needs (fr "de l'Autriche", de "von Österreich", pl "Austrii"). English
+    //: shows it alone; a language whose fixed words open a question ends it here ("%1?").
+    return QCoreApplication::translate("QuizScreen", "%1").arg(language::CountryInQuestion(row));
+}
+
 QString ControlName(const ControlDesign& design) {
     const QString name = QString::fromLatin1(design.name);
     return design.index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(design.index);
@@ -95,12 +116,11 @@ void frmCapitals::PrepareFirstOpening() {
 
     // Each character once, in each control's font: the glyph caches are the font engines',
     // shared by every raster paint, so one offscreen paint in the window's pixel format fills
-    // them. The panels and the country label show the bank's texts; the others their own.
+    // them. The panels and the country label show the bank's names; the others their own.
     QString countries, answers;
     for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row) {
-        countries += QString::fromLatin1(quiz::QuestionBank::Country(row));
-        for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
-            answers += QString::fromLatin1(quiz::QuestionBank::Answer(row, k));
+        countries += CountryText(row);
+        for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) answers += language::City(row, k);
     }
     const auto each = [](const QString& text) {
         QString once;
@@ -116,7 +136,7 @@ void frmCapitals::PrepareFirstOpening() {
         painter.setFont(ArialFont(font.points, font.bold));
         const QString text = design.kind == ControlKind::AnswerPanel     ? each(answers)
                              : design.kind == ControlKind::WrappingLabel ? each(countries)
-                                                                         : QString::fromUtf8(design.text);
+                                                                         : ControlText(design);
         painter.drawText(0, 32, text);
     }
 }
@@ -163,16 +183,29 @@ void frmCapitals::BuildControls() {
         setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     cmdHome->setFocus();
 
+    auto* lblQuestion = Child<QLabel>(client, "lblQuestion");
     speech_ = std::make_unique<QuizSpeech>(
-        SpokenControls{lblAns_, Child<QLabel>(client, "lblQuestion"), lblQues_, imgBus_, cmdNext_, cmdHome});
+        SpokenControls{lblAns_, lblQuestion, lblQues_, imgBus_, cmdNext_, cmdHome});
 
-    // Read aloud, a city is named when the pointer rests on its panel: how a child who cannot
-    // read picks among four words.
-    if (services_.say) {
-        new PointerRest(std::vector<QWidget*>(lblAns_.begin(), lblAns_.end()),
+    // Read aloud, what the pointer rests on is said once what is being said has been heard:
+    // a city, so that a child who cannot read picks among four words; the question again, on
+    // its line or the country; what Next and Home do.
+    if (services_.remark) {
+        std::vector<QWidget*> resting(lblAns_.begin(), lblAns_.end());
+        resting.insert(resting.end(), {lblQuestion, lblQues_, cmdNext_, cmdHome});
+        new PointerRest(std::move(resting),
                         [this](int k) {
-                            if (services_.hush) services_.hush();
-                            services_.say(CityWords(QuesNum_, k), {});
+                            switch (k - quiz::QuestionBank::AnswerCount) {
+                            case 0:  // the question's line
+                            case 1:  // the country
+                                return services_.remark(QuestionWords(QuesNum_));
+                            case 2:
+                                return services_.remark(NextWords());
+                            case 3:
+                                return services_.remark(HomeWords());
+                            default:
+                                return services_.remark(CityWords(QuesNum_, k));
+                            }
                         },
                         this);
     }
@@ -180,7 +213,7 @@ void frmCapitals::BuildControls() {
 
 QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
     QWidget* client = Client();
-    const QString text = QString::fromUtf8(design.text);
+    const QString text = ControlText(design);
     switch (design.kind) {
     case ControlKind::AnswerPanel: {
         auto* panel = new AnswerPanel(client);
@@ -216,16 +249,22 @@ QWidget* frmCapitals::MakeControl(const ControlDesign& design) {
 std::span<const ControlDesign> frmCapitals::Controls() { return kControls; }
 
 void frmCapitals::BuildMenus() {
-    QMenu* mnuFile = AddMenu("File", "mnuFile");
-    AddItem(mnuFile, "Exit", "mnuFileExit", [this] { mnuFileExit_Click(); });
+    QMenu* mnuFile = AddMenu(QT_TRANSLATE_NOOP("Menus", "File"), "mnuFile");
+    AddItem(mnuFile, QT_TRANSLATE_NOOP("Menus", "Exit"), "mnuFileExit", [this] { mnuFileExit_Click(); });
 
-    QMenu* mnuSounds = AddMenu("Sounds", "mnuSounds");
-    mnuSoundsOn_ = AddItem(mnuSounds, "On", "mnuSoundsOn", [this] { mnuSoundsOn_Click(); });
+    //: The menu that turns the sleigh bells of a right answer on and off.
+    QMenu* mnuSounds = AddMenu(QT_TRANSLATE_NOOP("Menus", "Sounds"), "mnuSounds");
+    //: In the menu Sounds: the bells ring.
+    mnuSoundsOn_ = AddItem(mnuSounds, QT_TRANSLATE_NOOP("Menus", "On"), "mnuSoundsOn",
+                           [this] { mnuSoundsOn_Click(); });
     mnuSoundsOn_->setEnabled(false);
-    mnuSoundsOff_ = AddItem(mnuSounds, "Off", "mnuSoundsOff", [this] { mnuSoundsOff_Click(); });
+    //: In the menu Sounds: the bells are silent.
+    mnuSoundsOff_ = AddItem(mnuSounds, QT_TRANSLATE_NOOP("Menus", "Off"), "mnuSoundsOff",
+                            [this] { mnuSoundsOff_Click(); });
 
-    QMenu* mnuInfo = AddMenu("Info", "mnuInfo");
-    AddItem(mnuInfo, "About", "mnuInfoAbout", [this] { mnuInfoAbout_Click(); });
+    QMenu* mnuInfo = AddMenu(QT_TRANSLATE_NOOP("Menus", "Info"), "mnuInfo");
+    //: In the menu Info: shows the card of who made the game.
+    AddItem(mnuInfo, QT_TRANSLATE_NOOP("Menus", "About"), "mnuInfoAbout", [this] { mnuInfoAbout_Click(); });
 }
 
 void frmCapitals::Form_Load() {
@@ -261,11 +300,10 @@ void frmCapitals::mnuInfoAbout_Click() { registry_.Show(app::WindowId::frmAbout)
 
 void frmCapitals::NewQuestion() {
     QuesNum_ = quiz::PickQuestion(services_.uniform);
-    lblQues_->setText(QString::fromLatin1(quiz::QuestionBank::Country(QuesNum_)));
+    lblQues_->setText(CountryText(QuesNum_));
     FitCountryLabel();
     for (std::int16_t k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
-        lblAns_[static_cast<std::size_t>(k)]->setText(
-            QString::fromLatin1(quiz::QuestionBank::Answer(QuesNum_, k)));
+        lblAns_[static_cast<std::size_t>(k)]->setText(language::City(QuesNum_, k));
 }
 
 void frmCapitals::FitCountryLabel() {

@@ -39,7 +39,7 @@ struct ControlDesign {
     const char* name;
     int index;  // in its control array, or -1
     ControlKind kind;
-    const char* text;  // its caption, or a Picture's resource
+    const char* text;  // its caption (in the context "QuizScreen"), or a Picture's resource
     TwipsRectangle rectangle;
     ControlFont font;
     ControlColours colours;
@@ -47,6 +47,12 @@ struct ControlDesign {
     bool visible;
     bool enabled;
 };
+
+// Its text as shown: a caption in the child's language.
+QString ControlText(const ControlDesign& design);
+
+// The country label's text for a row: the country in the form the question needs.
+QString CountryText(quiz::Row row);
 
 // Its object name: lblAns(2) for the third of the lblAns array.
 QString ControlName(const ControlDesign& design);

@@ -18,7 +18,6 @@
 namespace screens {
 namespace {
 
-const QString kMarkedRight = QStringLiteral("the right answer");
 // How long after the focus the changes of an input are reported: after the reader has
 // begun to say what the focus brought, long before a listener's next key.
 constexpr int kReportAfterMs = 250;
@@ -43,7 +42,7 @@ public:
         // The news it carries, if any, then the city as spoken.
         if (t == QAccessible::Name)
             return Panel()->accessibleName().isEmpty() ? ForTheEar(Panel()->text()) : Panel()->accessibleName();
-        if (t == QAccessible::Description) return MarkedRight(*Panel()) ? kMarkedRight : QString();
+        if (t == QAccessible::Description) return MarkedRight(*Panel()) ? MarkedRightWords() : QString();
         return QAccessibleWidget::text(t);
     }
 

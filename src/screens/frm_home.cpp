@@ -16,10 +16,10 @@ constexpr int kPrepareAfterPaintMs = 50;
 }  // namespace
 
 frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kId, kDesign) {
-    QMenu* mnuFile = AddMenu("File", "mnuFile");
-    AddItem(mnuFile, "Exit", "mnuExit", [this] { mnuExit_Click(); });
-    QMenu* mnuInfo = AddMenu("Info", "mnuInfo");
-    AddItem(mnuInfo, "About", "mnuAbout", [this] { mnuAbout_Click(); });
+    QMenu* mnuFile = AddMenu(QT_TRANSLATE_NOOP("Menus", "File"), "mnuFile");
+    AddItem(mnuFile, QT_TRANSLATE_NOOP("Menus", "Exit"), "mnuExit", [this] { mnuExit_Click(); });
+    QMenu* mnuInfo = AddMenu(QT_TRANSLATE_NOOP("Menus", "Info"), "mnuInfo");
+    AddItem(mnuInfo, QT_TRANSLATE_NOOP("Menus", "About"), "mnuAbout", [this] { mnuAbout_Click(); });
 
     FitClientArea();
     PlaceAtScreenTopLeft();

@@ -4,7 +4,10 @@
 #include "screens/spoken_words.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,28 +20,44 @@ using Clock = std::chrono::steady_clock;
 
 // Long enough for the accessibility bus to answer on a busy machine, too short for a child
 // to wait for.
-constexpr int kAppearingMs = 250;
+constexpr std::chrono::milliseconds kAppearing{250};
 
-// Cuts the voice at every press of a key or a mouse button, whichever window gets it, and
-// when a screen reader begins to listen, which then speaks for the game.
-class Cuts : public QObject {
+// Cuts the voice for the click or key being handled, once, when what it does has words of its
+// own; and when a screen reader begins to listen, which then speaks for the game. Which input
+// is being handled is seen from an application event filter, which runs before the handler:
+// an input is handled until the event loop is back.
+class InputCuts : public QObject {
 public:
-    Cuts(std::function<void()> hush, QObject& owner) : QObject(&owner), hush_(std::move(hush)) {
+    InputCuts(std::function<void()> hush, QObject& owner) : QObject(&owner), hush_(std::move(hush)) {
         QCoreApplication::instance()->installEventFilter(this);
         connect(ReaderPresence::Instance(), &ReaderPresence::changed, this, [this](bool listening) {
             if (listening) hush_();
         });
     }
 
+    // Called as words are asked for: cuts if an input asks for them and has not cut yet.
+    void ForInput() {
+        if (!handling_ || std::exchange(cut_, true)) return;
+        hush_();
+    }
+
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress:
+        case QEvent::KeyRelease:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            // Qt offers an input to the window and then to each widget it passes through; a
-            // hush more changes nothing.
-            hush_();
+        case QEvent::MouseButtonRelease:
+            if (!watched->isWidgetType()) break;
+            // Qt offers an input to each widget it passes through, the same event each time.
+            if (event != input_ || event->type() != inputType_) {
+                input_ = event;  // only compared, never read
+                inputType_ = event->type();
+                cut_ = false;
+            }
+            if (!std::exchange(handling_, true))
+                QMetaObject::invokeMethod(this, [this] { handling_ = false; }, Qt::QueuedConnection);
             break;
         default:
             break;
@@ -48,44 +67,28 @@ protected:
 
 private:
     std::function<void()> hush_;
+    const QEvent* input_ = nullptr;
+    QEvent::Type inputType_ = QEvent::None;
+    bool handling_ = false;
+    bool cut_ = false;
 };
 
-// Says its window's words when it is first shown, once the event loop has run a while: a
-// screen reader that listens from the start is known only once the accessibility bus has
-// answered, and then it says the words itself. An input meanwhile cuts them before they
-// begin, as it cuts words being said.
+// Asks for its window's words when it is first shown, to be said a moment later: a screen
+// reader that listens from the start is known only once the accessibility bus has answered,
+// and then it says the words itself (its arrival cuts the voice, and what waits). So does an
+// input with words of its own meanwhile.
 class AppearingWords : public QObject {
 public:
     AppearingWords(QWidget& window, QString words, std::function<void(const QString&)> say)
         : QObject(&window), words_(std::move(words)), say_(std::move(say)) {
         window.installEventFilter(this);
-        timer_.setSingleShot(true);
-        timer_.setInterval(kAppearingMs);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QCoreApplication::instance()->removeEventFilter(this);
-            say_(words_);
-        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::Show:
-            if (watched != parent()) break;
+        if (event->type() == QEvent::Show && watched == parent()) {
             watched->removeEventFilter(this);
-            QCoreApplication::instance()->installEventFilter(this);
-            timer_.start();
-            break;
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (timer_.isActive()) {
-                timer_.stop();
-                QCoreApplication::instance()->removeEventFilter(this);
-            }
-            break;
-        default:
-            break;
+            say_(words_);
         }
         return false;
     }
@@ -93,7 +96,6 @@ protected:
 private:
     QString words_;
     std::function<void(const QString&)> say_;
-    QTimer timer_;
 };
 
 }  // namespace
@@ -107,14 +109,20 @@ Services WithReadAloud(Services services, QObject& owner) {
             play(path);
         };
     }
-    services.say = [bellsEnd, say = services.say](const QString& words,
-                                                  std::chrono::milliseconds after) {
+    const QPointer<InputCuts> cuts = services.hush ? new InputCuts(services.hush, owner) : nullptr;
+    services.say = [bellsEnd, cuts, say = services.say](const QString& words,
+                                                        std::chrono::milliseconds after) {
         if (ScreenReaderListening()) return;
+        if (cuts) cuts->ForInput();
         const auto untilBellsEnd =
             std::chrono::ceil<std::chrono::milliseconds>(*bellsEnd - Clock::now());
         say(words, std::max(after, untilBellsEnd));
     };
-    if (services.hush) new Cuts(services.hush, owner);
+    if (services.remark) {
+        services.remark = [remark = services.remark](const QString& words) {
+            if (!ScreenReaderListening()) remark(words);
+        };
+    }
     return services;
 }
 
@@ -122,7 +130,7 @@ void SayOnAppearing(QWidget& window, app::WindowId id, const Services& services)
     if (!services.say || id == app::WindowId::frmCapitals) return;
     const QString words = WindowWords(id);
     if (words.isEmpty()) return;
-    new AppearingWords(window, words, [say = services.say](const QString& w) { say(w, {}); });
+    new AppearingWords(window, words, [say = services.say](const QString& w) { say(w, kAppearing); });
 }
 
 PointerRest::PointerRest(std::vector<QWidget*> widgets, std::function<void(int index)> rested,
@@ -131,12 +139,27 @@ PointerRest::PointerRest(std::vector<QWidget*> widgets, std::function<void(int i
     timer_.setSingleShot(true);
     timer_.setInterval(kRestMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
-        if (index_ >= 0 && widgets_[std::size_t(index_)]->isEnabled()) rested_(index_);
+        if (index_ < 0) return;
+        const QWidget* widget = widgets_[std::size_t(index_)];
+        if (!widget->isEnabled() || !widget->isVisible()) return;
+        over_ = true;
+        rested_(index_);
     });
     for (QWidget* widget : widgets_) {
         widget->setMouseTracking(true);  // moves without a button held, which begin a rest
         widget->installEventFilter(this);
     }
+}
+
+void PointerRest::Moved(int index, QPoint onScreen) {
+    if (index == index_ && (onScreen - anchor_).manhattanLength() <= kStillPixels) {
+        if (!over_ && !timer_.isActive()) timer_.start();  // back in after a tremble out
+        return;
+    }
+    index_ = index;
+    anchor_ = onScreen;
+    over_ = false;
+    timer_.start();
 }
 
 bool PointerRest::eventFilter(QObject* watched, QEvent* event) {
@@ -145,19 +168,19 @@ bool PointerRest::eventFilter(QObject* watched, QEvent* event) {
     const int index = int(found - widgets_.begin());
     switch (event->type()) {
     case QEvent::Enter:
+        Moved(index, static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
+        break;
     case QEvent::MouseMove:
-        index_ = index;
-        timer_.start();
+        Moved(index, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         break;
     case QEvent::Leave:
-        if (index_ == index) {
-            index_ = -1;
-            timer_.stop();
-        }
+        // Where it began is kept: a tremble back in is the same rest.
+        if (index_ == index) timer_.stop();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         timer_.stop();
+        over_ = true;
         break;
     default:
         break;

@@ -4,7 +4,7 @@
 // reader and the game's own voice. They are written for the ear: a screen reader at its
 // usual punctuation level says "colon", "dash" and "copyright" for ":", "-" and "©", so no
 // word here holds them, and a city like Porto-Novo is two spoken words. What the screens
-// show is left as it is.
+// show is left as it is. The words are the child's language's (the context "SpokenWords").
 
 #include "app/window_registry.h"
 #include "quiz/question_bank.h"
@@ -35,6 +35,12 @@ QString ResultWords(quiz::Row asked, bool right, int rightAnswers);
 QString WonWords();
 // "Vienna, 4 of 4": a city and its place among the four.
 QString PlaceWords(quiz::Row asked, int column);
+// What the pointer resting on the quiz screen's buttons hears: "Next", and what Home does.
+QString NextWords();
+QString HomeWords();
+
+// What a reader says of the panel marked right, after its city: "the right answer".
+QString MarkedRightWords();
 
 // What a window says as it appears: a card what its picture says, the quiz screen a short
 // name. Empty for none.

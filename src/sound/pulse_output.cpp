@@ -6,7 +6,6 @@
 #include <pulse/proplist.h>
 #include <pulse/stream.h>
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <optional>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -25,11 +25,14 @@ using std::chrono::duration_cast;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// The server holds this much ahead and asks for more in steps of kRefill. A cue starts on an
-// empty buffer (a new one flushes the old), so this costs no latency; it is what keeps the bells
-// whole on a loaded machine, where a smaller buffer runs dry between two refills.
+// The server asks for this much ahead, in steps of kRefill: the latency the sink is set up
+// for. A cue starts on an empty buffer (a new one flushes the old), so it costs none.
 constexpr pa_usec_t kTargetLatency = 100000;
 constexpr pa_usec_t kRefill = 20000;
+// Beyond what it asks for, the server is handed up to this much of a cue at once: the whole
+// bells. A program held up on a loaded machine (seen: 0.4 s) would otherwise leave the stream
+// to run dry mid-cue, and the rest of the bells would ring late, after the pause.
+constexpr pa_usec_t kHandAhead = 3000000;
 // After the last cue has rung out the stream is paused, so an idle game leaves the sound card
 // free to sleep.
 constexpr auto kPauseAfter = std::chrono::seconds(1);
@@ -51,10 +54,19 @@ void Forget(pa_operation* operation) {
 
 QString Environment(const char* name) { return QFile::decodeName(qgetenv(name)); }
 
+// Makes the folder and any missing above it as libpulse makes them: for the user alone.
+bool MakePrivateFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.isDir()) return true;
+    if (info.exists() || info.path() == folder || !MakePrivateFolder(info.path())) return false;
+    return mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || QFileInfo(folder).isDir();
+}
+
 // Whether libpulse will find the cookie a server may ask for, or make one: it looks in the
 // user's config folder and in the home, and creates the folder and the cookie when neither has
 // one. Where it can do none of that (a home that is missing or read-only), it prints a line of
-// its own on stderr and sends zeros.
+// its own on stderr and sends zeros. Whether it could is known only by trying, so the folder is
+// made here, as libpulse would make it.
 bool CookieAtHome() {
     if (!Environment("PULSE_COOKIE").isEmpty()) return true;
     QString home = Environment("HOME");
@@ -68,7 +80,7 @@ bool CookieAtHome() {
     auto readable = [](const QString& file) { return QFileInfo(file).isReadable(); };
     if (readable(folder + QStringLiteral("/cookie")) || readable(home + QStringLiteral("/.pulse-cookie")))
         return true;
-    return QDir().mkpath(folder) && access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    return MakePrivateFolder(folder) && access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
 
 }  // namespace
@@ -296,22 +308,30 @@ void PulseOutput::Fill() {
     const QByteArray& samples = voice_->cue->samples;
     if (voice_->at < samples.size()) Write();
     if (voice_->at == samples.size() && voice_->playing) {
+        // Written is not yet played: the server holds the rest of the bells, and the stream
+        // is paused only once they have rung out.
+        const pa_sample_spec spec = SpecOf(*format_);
+        quietSince_ = voice_->firstWrite +
+                      microseconds(pa_bytes_to_usec(std::uint64_t(voice_->written), &spec));
         voice_.reset();
-        quietSince_ = Clock::now();
     }
 }
 
 void PulseOutput::Write() {
     const size_t writable = pa_stream_writable_size(stream_);
     const int frameBytes = format_->FrameBytes();
-    const qsizetype bytes = writable == size_t(-1) ? 0 : qsizetype(writable) / frameBytes * frameBytes;
-    if (bytes == 0) return;
+    const qsizetype request = writable == size_t(-1) ? 0 : qsizetype(writable) / frameBytes * frameBytes;
+    if (request == 0) return;
 
-    // Whole requests only, silence after the cue ends: the stream starts playing once the
-    // server holds a full buffer, and a cue shorter than that must not wait for more.
+    // Whole requests at least, silence after the cue ends: the stream starts playing once the
+    // server holds a full buffer, and a cue shorter than that must not wait for more. What the
+    // server asks for is what it lacks of kTargetLatency, so it holds kHandAhead at most.
     const bool first = voice_->at == 0;
     const QByteArray& samples = voice_->cue->samples;
-    const qsizetype take = std::min(bytes, samples.size() - voice_->at);
+    const pa_sample_spec spec = SpecOf(*format_);
+    const auto beyond = qsizetype(pa_usec_to_bytes(kHandAhead - kTargetLatency, &spec));
+    const qsizetype take = std::min(request + beyond, samples.size() - voice_->at);
+    const qsizetype bytes = std::max(request, take);
     piece_.fill(format_->bits == 8 ? char(0x80) : char(0), bytes);
     std::copy_n(samples.constData() + voice_->at, take, piece_.data());
     voice_->at += take;

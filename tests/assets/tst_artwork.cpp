@@ -1,7 +1,8 @@
-// The pictures built into the program: sizes and formats the windows rely on, and the
-// sleigh's transparency over the map.
+// The pictures built into the program: sizes and formats the windows rely on, each card in
+// each language, and the sleigh's transparency over the map.
 
 #include "app/window_registry.h"
+#include "screens/form_window.h"
 #include "screens/register_screens.h"
 
 #include <QFile>
@@ -50,6 +51,8 @@ class ArtworkTest : public QObject {
 private slots:
     void pictures_data();
     void pictures();
+    void pictureInLanguage_data();
+    void pictureInLanguage();
     void globeIconIsSixteenColoursWithMask();
     void mapShowsThroughTheSleigh();
 };
@@ -58,23 +61,34 @@ void ArtworkTest::pictures_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("english");  // the English card a translated one must differ from
 
     const struct {
         const char* name;
         int width, height;
         const char* format;
+        bool card;  // words drawn in, so one for each language
     } pictures[] = {
-        {"worldmap.jpg", 842, 480, "jpeg"}, {"sleigh.gif", 187, 73, "gif"},
-        {"title.jpg", 640, 480, "jpeg"},    {"victory.jpg", 640, 474, "jpeg"},
-        {"about.jpg", 640, 309, "jpeg"},
+        {"worldmap.jpg", 842, 480, "jpeg", false}, {"sleigh.gif", 187, 73, "gif", false},
+        {"title.jpg", 640, 480, "jpeg", true},     {"victory.jpg", 640, 474, "jpeg", true},
+        {"about.jpg", 640, 309, "jpeg", true},
     };
+    const char* const languages[] = {"", "de/", "fr/", "es/", "it/", "pt_BR/", "pl/"};
     for (const auto& picture : pictures) {
-        const QString path = QStringLiteral(":/artwork/%1").arg(QLatin1String(picture.name));
-        const QString dense = QString(path).replace(QLatin1String("."), QLatin1String("@2x."));
-        QTest::newRow(picture.name) << path << QSize(picture.width, picture.height)
-                                    << QByteArray(picture.format);
-        QTest::newRow(qPrintable(dense.mid(10))) << dense << QSize(2 * picture.width, 2 * picture.height)
-                                                 << QByteArray(picture.format);
+        for (const char* language : languages) {
+            if (*language && !picture.card) continue;
+            const QString name = QLatin1String(language) + QLatin1String(picture.name);
+            const QString english = QStringLiteral(":/artwork/%1").arg(QLatin1String(picture.name));
+            const QString path = *language ? QStringLiteral(":/artwork/cards/") + name : english;
+            for (const int scale : {1, 2}) {
+                const auto dense = [&](QString p) {
+                    return scale == 1 ? p : p.insert(p.lastIndexOf(u'.'), QStringLiteral("@2x"));
+                };
+                QTest::newRow(qPrintable(dense(name)))
+                    << dense(path) << QSize(scale * picture.width, scale * picture.height)
+                    << QByteArray(picture.format) << (*language ? dense(english) : QString());
+            }
+        }
     }
 }
 
@@ -82,6 +96,7 @@ void ArtworkTest::pictures() {
     QFETCH(QString, path);
     QFETCH(QSize, size);
     QFETCH(QByteArray, format);
+    QFETCH(QString, english);
 
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -96,6 +111,27 @@ void ArtworkTest::pictures() {
         QVERIFY(data.startsWith("GIF89a"));
         QCOMPARE(GifTransparentFlags(data), 1);
     }
+    if (!english.isEmpty()) QVERIFY2(data != Read(english), "the English card, not a translation");
+}
+
+void ArtworkTest::pictureInLanguage_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("German title") << ":/artwork/title.jpg" << "de" << ":/artwork/cards/de/title.jpg";
+    QTest::newRow("Brazilian About") << ":/artwork/about.jpg" << "pt_BR" << ":/artwork/cards/pt_BR/about.jpg";
+    QTest::newRow("English victory") << ":/artwork/victory.jpg" << "en" << ":/artwork/victory.jpg";
+    QTest::newRow("a language with no cards") << ":/artwork/title.jpg" << "xx" << ":/artwork/title.jpg";
+    QTest::newRow("no language's code") << ":/artwork/title.jpg" << "" << ":/artwork/title.jpg";
+    QTest::newRow("the map has no words") << ":/artwork/worldmap.jpg" << "fr" << ":/artwork/worldmap.jpg";
+}
+
+void ArtworkTest::pictureInLanguage() {
+    QFETCH(QString, path);
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    QCOMPARE(screens::PictureIn(path, code), shown);
 }
 
 void ArtworkTest::globeIconIsSixteenColoursWithMask() {

@@ -602,25 +602,25 @@ def menu_item_point(menu, index, items):
 
 # -- the game's screens ------------------------------------------------------------------
 
-def next_screen(desktop, previous, menu, timeout=10.0, settle=True):
+def next_screen(desktop, previous, menu, timeout=10.0, settle=True, caption=GAME_CAPTION):
     """The game window that takes over from `previous` (a Window, or None at start-up): a
-    window with the game's caption that was not there before, once it is the only one (and,
-    with settle, once it has stopped changing)."""
+    window with the game's caption (in the game's language) that was not there before, once it
+    is the only one (and, with settle, once it has stopped changing)."""
     def only_new():
-        shown = desktop.windows(GAME_CAPTION, menu)
+        shown = desktop.windows(caption, menu)
         return len(shown) == 1 and shown[0] != previous and shown[0]
     window = wait_until(only_new, timeout)
     check(window, lambda: "no new game window replaced %r within %s s; shown: %s; %s"
-          % (previous, timeout, desktop.windows(GAME_CAPTION), desktop.game_state()))
+          % (previous, timeout, desktop.windows(caption), desktop.game_state()))
     if settle:
         desktop.settle(window)
     return window
 
 
-def title_screen(desktop, previous=None, timeout=10.0, settle=True):
+def title_screen(desktop, previous=None, timeout=10.0, settle=True, caption=GAME_CAPTION):
     """The title screen that takes over from `previous`; once settled, it must not be the
     quiz screen, which has the same caption and menu bar."""
-    window = next_screen(desktop, previous, menu=True, timeout=timeout, settle=settle)
+    window = next_screen(desktop, previous, menu=True, timeout=timeout, settle=settle, caption=caption)
     check(not settle or not Quiz.showing(window), "expected the title screen, saw the quiz")
     return window
 

@@ -21,6 +21,7 @@ from Xlib.ext import xtest
 
 from desktop import SOURCE_ROOT, Desktop, Failure, Quiz, check, next_screen, title_screen
 import harness.orca
+import languages
 
 BANK_FILE = os.path.join(SOURCE_ROOT, "tests", "quiz", "question_bank.tsv")
 RIGHT_TO_WIN = 24
@@ -274,3 +275,49 @@ def play(binary, wm):
             lines[next(i for i in range(len(lines) - 1, -1, -1) if "You won!" in lines[i]) - 4:][:8]))
         check(median <= KEY_BUDGET, "a question took %s keys (median), more than %d"
               % (median, KEY_BUDGET))
+
+
+def few_questions_in(binary, code, questions=3):
+    """Orca given the game's words in another language (its own role words stay its own): the
+    title, the quiz screen, each question with its cities, the focus moving, a right and a
+    wrong result, all as that language's translations and bank say them."""
+    words = languages.Words(code)
+    title_words = words("SpokenWords", "Brindlewood presents Globetrek. Press any key to fly round the world!")
+    quiz_words = words("SpokenWords", "Globetrek quiz")
+    next_button = words("QuizScreen", "Next")
+    with Desktop(binary, orca=True) as d:
+        ear = Listener(d.speech)
+        d.start_game("--language", code)
+        title_screen(d, timeout=30.0, caption=words.caption)
+        ear.expect(exactly(title_words + " frame."), "the title's words")
+        ear.key(d, "a")
+        asked = {words.question(row): row for row in range(languages.ROWS)}
+
+        def a_question(text):
+            return any(text.startswith(q + " ") for q in asked)
+        question = ear.expect(a_question, "the first question")
+        check(quiz_words + " frame." in ear.heard(), "the quiz screen did not say its name")
+        right = 0
+        for number in range(questions):
+            row = next(r for q, r in asked.items() if question.startswith(q + " "))
+            cities = [languages.for_the_ear(c) for c in words.cities[row]]
+            check(question == "%s %s. %s push button." % (words.question(row), ", ".join(cities), cities[0]),
+                  "the question was said %r" % question)
+            k = languages.right_column(row) if number != 1 else (languages.right_column(row) + 1) % 4
+            for step in range(1, k + 1):
+                ear.key(d, "Down")
+                ear.expect(button(cities[step]), "city %d as Down moves on" % step)
+            ear.key(d, "Return")
+            city = cities[languages.right_column(row)]
+            if k == languages.right_column(row):
+                right += 1
+                progress = words("SpokenWords", "%1 of %2").replace("%1", str(right)).replace("%2", "24")
+                result = words("SpokenWords", "Right! %1. %2.").replace("%1", city).replace("%2", progress)
+            else:
+                result = words("SpokenWords", "The capital of %1 is %2.").replace(
+                    "%1", languages.for_the_ear(words.country[row])).replace("%2", city)
+            ear.expect(exactly("%s %s push button." % (result, next_button)), "the result in %s" % code)
+            ear.key(d, "Return")
+            question = ear.expect(a_question, "the question after Next")
+        ear.check_no_noise()
+        print("-- as heard in %s:\n%s" % (code, "\n".join(ear.transcript())))

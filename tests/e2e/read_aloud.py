@@ -11,7 +11,7 @@ import tempfile
 from desktop import Failure, check
 
 USAGE_START = "Usage: globetrek [options]"
-OPTIONS = ("--help", "--version", "--read-aloud")
+OPTIONS = ("--help", "--version", "--read-aloud", "--language <CODE>", "en, de, fr, es, it, pt_BR, pl")
 
 
 def command_line(binary, row):
@@ -59,6 +59,7 @@ import time  # noqa: E402
 from desktop import GAME_CAPTION, PURPLE, Desktop, Quiz, next_screen, title_screen, wait_until  # noqa: E402
 from harness.session import ServerFailed  # noqa: E402
 from harness import speechd  # noqa: E402
+import languages  # noqa: E402
 import orca_game  # noqa: E402
 
 QUESTION = re.compile(r"What is the capital of (.+)\? (.+)\.$")
@@ -95,11 +96,12 @@ class Ear:
 
 
 @contextlib.contextmanager
-def voiced(binary, pace=speechd.FAST, service=True, wm=True):
+def voiced(binary, pace=speechd.FAST, service=True, wm=True, **service_options):
     """A desktop with a sound server and, unless told, a private speech service."""
     with Desktop(binary, wm=wm, pulse=True) as d:
         try:
-            d.voice = speechd.SpeechService(d.session, pace) if service else None
+            d.voice = (speechd.SpeechService(d.session, pace, **service_options) if service
+                       else None)
         except ServerFailed as failure:
             raise Failure(str(failure))
         yield d
@@ -126,6 +128,25 @@ def away(d, quiz):
     """The pointer somewhere on the map, on no panel."""
     cx, cy = quiz.window.client_origin()
     d.move_pointer(cx + 200, cy + 300)
+
+
+def double_click(d, x, y):
+    """Two clicks 80 ms apart, as a child's double click: Qt takes the second for a double
+    click."""
+    d.click(x, y)
+    time.sleep(0.08)
+    d.click(x, y)
+
+
+def quiz_point(quiz, x, y):
+    cx, cy = quiz.window.client_origin()
+    return cx + x, cy + y
+
+
+# Where the pointer rests on the quiz screen, in its client area: the question's line, the
+# country (its first line), and Next.
+QUESTION_LINE = (60, 30)
+COUNTRY = (300, 62)
 
 
 def transcript(heard):
@@ -189,7 +210,40 @@ def says_each_step_in_order(binary, row):
         heard = ear.heard()
         check(all(float(u.rate) < 0 for u in heard), "not slower than the voice's default: %s"
               % sorted({u.rate for u in heard}))
+        check(all(u.language == "en" for u in heard), "the voice was asked for %s"
+              % sorted({u.language for u in heard}))
         print("-- as heard, at rate %s:\n%s" % (heard[0].rate, transcript(heard)))
+
+
+def heard_in_a_language(binary, code):
+    """In another language than English: the voice is asked for that language, and says the
+    title, the question with its cities and the result in it."""
+    words = languages.Words(code)
+    spoken_language = code.replace("_", "-").lower()  # as speech-dispatcher hands it on
+    with voiced(binary) as d:
+        ear = Ear(d.voice)
+        d.start_game("--read-aloud", "--language", code)
+        title = title_screen(d, timeout=30.0, caption=words.caption)
+        title_words = words("SpokenWords", "Brindlewood presents Globetrek. Press any key to fly round the world!")
+        ear.expect(lambda t: t == title_words, "the title's words %r" % title_words)
+        key_on(d, title)
+        quiz = Quiz(d, next_screen(d, title, menu=True, caption=words.caption))
+        questions = {words.question(row): row for row in range(languages.ROWS)}
+        asked = ear.expect(lambda t: any(t.startswith(q + " ") for q in questions), "a question in %s" % code)
+        row = next(r for q, r in questions.items() if asked.text.startswith(q + " "))
+        cities = [languages.for_the_ear(c) for c in words.cities[row]]
+        check(asked.text == "%s %s." % (words.question(row), ", ".join(cities)),
+              "the question was said %r" % asked.text)
+        right = languages.right_column(row)
+        since = len(ear.heard())
+        check(quiz.answer(right) == right, "the right panel did not turn purple")
+        progress = words("SpokenWords", "%1 of %2").replace("%1", "1").replace("%2", "24")
+        expected = words("SpokenWords", "Right! %1. %2.").replace("%1", cities[right]).replace("%2", progress)
+        ear.expect(lambda t: t == expected, "the result %r" % expected, since=since)
+        heard = ear.heard()
+        check(all(u.language == spoken_language for u in heard), "the voice was asked for %s"
+              % sorted({u.language for u in heard}))
+        print("-- as heard, in %s:\n%s" % (heard[0].language, transcript(heard)))
 
 
 def cut_by_a_key_and_a_click(binary, row):
@@ -247,7 +301,11 @@ def victory_heard_whole(binary, row):
                 sounds(d, quiz, SOUNDS_ON)
                 since = len(ear.heard())
                 purple = quiz.answer(right_column)
-                check(purple is None, "24 right answers did not win")
+                # The winning answer may be painted purple before the quiz screen goes.
+                check(purple is None or (purple == right_column and wait_until(
+                    lambda: not quiz.window.viewable(), 5.0)),
+                      lambda: "24 right answers did not win: panel %d clicked, panel %s purple; "
+                      "last heard:\n%s" % (right_column, purple, transcript(ear.heard()[-3:])))
                 break
             since = len(ear.heard())
             check(quiz.answer(right_column) == right_column, "the bank's answer was not right")
@@ -340,3 +398,123 @@ def no_second_voice_while_orca_listens(binary, row):
                 or (TITLE in t and not t.endswith(" frame."))]
         check(not bare, "a second voice: %s among %s" % (bare, heard))
         print("Orca alone said: %s" % heard)
+
+
+def service_killed_and_restarted(binary, row):
+    """The speech service killed (SIGKILL) mid-game, a click while it is gone, then the
+    service started again, by the user ("restarted": the game may not start it) or by the
+    game itself as it first starts it ("respawned"): the game plays on, says one line, and
+    the next question is heard."""
+    bank = orca_game.read_bank()
+    with voiced(binary, autospawn=row == "respawned") as d:
+        ear = Ear(d.voice)
+        title = start(d, "--read-aloud")
+        key_on(d, title)
+        quiz = Quiz(d, next_screen(d, title, menu=True))
+        _, _, right_column = question_of(ear.expect(QUESTION.match, "the first question"), bank)
+        d.voice.kill()
+        killed = time.time()
+        # A wrong answer: no bells, which the next question would wait for.
+        check(quiz.answer((right_column + 1) % 4) is not None,
+              "the click on a city was not answered")
+        away(d, quiz)
+        if row == "restarted":
+            # The game notices the loss as it asks for the result's words.
+            check(wait_until(lambda: "went away" in d.game_output(), 5.0),
+                  "no line about the lost service: %r" % d.game_output())
+            d.voice.start()
+        back = time.time()
+        since = len(ear.heard())
+        quiz.next()
+        question = ear.expect(QUESTION.match, "the question after the service came back",
+                              since=since)
+        print("killed; the next question heard %.2f s after the service was back, %.2f s "
+              "after the kill" % (question.at - back, question.at - killed))
+        d.expect_running("the game after its speech service was killed")
+        if row == "respawned":
+            d.voice.stop_spawned()
+        lines = [l for l in d.game_output().splitlines() if l.strip()]
+        expected = 1 if row == "restarted" else 0
+        check(len(lines) == expected, "expected %d line on stderr, got %r" % (expected, lines))
+        if lines:
+            print("stderr: %s" % lines[0])
+
+
+def double_click_cuts_no_verdict(binary, row):
+    """At a real voice's pace, a double click on the right answer and on a wrong one: the
+    second click changes nothing and cuts nothing, so the verdict is heard whole (the right
+    one after the bells)."""
+    bank = orca_game.read_bank()
+    with voiced(binary, pace=REAL_PACE) as d:
+        ear = Ear(d.voice)
+        title = start(d, "--read-aloud")
+        key_on(d, title)
+        quiz = Quiz(d, next_screen(d, title, menu=True))
+        question = ear.expect(QUESTION.match, "the question begun", whole=False)
+        country, cities, right_column = question_of(question, bank)
+        k = right_column if row == "right" else (right_column + 1) % 4
+        since = len(ear.heard())
+        clicked = time.time()
+        double_click(d, *panel_centre(quiz, k))
+        away(d, quiz)
+        expected = ("Right! %s. 1 of 24." % cities[right_column] if row == "right"
+                    else "The capital of %s is %s." % (country, cities[right_column]))
+        verdict = ear.expect(lambda t: t == expected, "the verdict %r whole" % expected,
+                             since=since, timeout=15.0)
+        print("%r heard from %.2f s to %.2f s after the double click"
+              % (expected, verdict.at - clicked, verdict.ended - clicked))
+        check(all(u.whole for u in ear.heard()[since:]), "cut off: %s" % ear.heard()[since:])
+
+
+def pointer_rests(binary, row):
+    """The pointer resting on Next says "Next"; moved onto a city at once after Next, it
+    waits for the question to be heard whole, then the city; resting on the question's line
+    or on the country says the question again; a pointer that trembles by a pixel is not
+    told the city twice. At twice a real voice's pace, a question still lasts some 2 s, far
+    longer than a rest."""
+    bank = orca_game.read_bank()
+    with voiced(binary, pace=2 * REAL_PACE) as d:
+        ear = Ear(d.voice)
+        title = start(d, "--read-aloud")
+        key_on(d, title)
+        quiz = Quiz(d, next_screen(d, title, menu=True))
+        ear.expect(QUESTION.match, "the first question begun", whole=False)
+        since = len(ear.heard())
+        quiz.answer(0)
+        d.move_pointer(*quiz_point(quiz, *Quiz.NEXT))
+        ear.expect(lambda t: t == "Next", "Next, as the pointer rests on it", since=since,
+                   timeout=15.0)
+        since = len(ear.heard())
+        quiz.next()
+        d.move_pointer(*panel_centre(quiz, 1))
+        question = ear.expect(QUESTION.match, "the question after Next", since=since)
+        _, cities, _ = question_of(question, bank)
+        city = ear.expect(lambda t: t == cities[1], "the city rested on", since=since)
+        check(city.at >= question.ended, "the city %r came before the question had been said "
+              "whole: %s" % (city.text, ear.heard()[since:]))
+        print("the question said in %.2f s; the city %.2f s after its end"
+              % (question.ended - question.at, city.at - question.ended))
+        x, y = panel_centre(quiz, 1)
+        d.move_pointer(x + 1, y)  # a trembling hand
+        time.sleep(1.0)
+        for where in (QUESTION_LINE, COUNTRY):
+            mark = len(ear.heard())
+            d.move_pointer(*quiz_point(quiz, *where))
+            again = ear.expect(lambda t: t == question.text, "the question again, resting at %s"
+                               % (where,), since=mark, timeout=15.0)
+        heard = ear.heard()[since:]
+        print("-- as heard:\n" + transcript(heard))
+        check([u.text for u in heard].count(cities[1]) == 1, "the city was said again for a "
+              "pixel's move: %s" % heard)
+        check(all(u.whole for u in heard), "cut off: %s" % [u for u in heard if not u.whole])
+
+
+def keeps_the_users_rate(binary, row):
+    """The user's own rate (speech-dispatcher's DefaultRate, 40 here): the voice speaks 20
+    slower than it, not at a rate of its own."""
+    with voiced(binary, default_rate=40) as d:
+        ear = Ear(d.voice)
+        start(d, "--read-aloud")
+        title = ear.expect(lambda t: TITLE in t, "the title's words")
+        print("DefaultRate 40: heard at rate %s" % title.rate)
+        check(float(title.rate) == 20, "DefaultRate 40 heard at rate %s, not 20" % title.rate)

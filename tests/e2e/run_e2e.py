@@ -28,6 +28,7 @@ from Xlib.ext import xtest
 from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOURCE_ROOT,
                      WINDOWS, Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
+import languages
 import orca_game
 import orca_menus
 import orca_late
@@ -721,6 +722,12 @@ def blind_player_wins_a_game_with_orca(row):
     orca_game.play(BINARY, wm=row == "openbox")
 
 
+@test("de")
+def orca_in_the_childs_language(row):
+    """Orca says the game's words in German: the title, questions, cities and results."""
+    orca_game.few_questions_in(BINARY, row)
+
+
 @test()
 def menus_by_keyboard_with_orca(row):
     """F10 and Alt open the menus on the title and the quiz screen, each item heard and working."""
@@ -743,6 +750,51 @@ def orca_quit_and_started_again_mid_game(row):
 def accessibility_on_without_a_reader_keeps_the_keys(row):
     """Accessibility on and a client reading the tree, no screen reader: no reader mode."""
     orca_late.no_reader(BINARY, row)
+
+
+# -- the child's language (languages.py) ---------------------------------------------------
+
+LANGUAGES = languages.codes()
+
+
+@test(*LANGUAGES)
+def whole_game_in_each_language(row):
+    """A game won through the accessibility interface in one language, every word its own."""
+    languages.whole_game(BINARY, row)
+
+
+# row: (the command line's options, the environment's locale variables, the language shown)
+LANGUAGE_CHOICES = dict(
+    {code: (["--language", code], {}, code) for code in LANGUAGES},
+    unknown=(["--language", "xx"], {"LANG": "fr_FR.UTF-8"}, "en"),
+    en=(["--language", "en"], {"LANG": "pl_PL.UTF-8", "LANGUAGE": "pl"}, "en"),
+    LANG=([], {"LANG": "it_IT.UTF-8"}, "it"),
+    LANGUAGE=([], {"LANG": "de_DE.UTF-8", "LANGUAGE": "ja:pt_BR:de"}, "pt_BR"),
+    C=([], {"LANG": "C", "LANGUAGE": "fr"}, "en"),
+    English_locale=([], {"LANG": "en_GB.UTF-8", "LANGUAGE": "en_GB:de"}, "en"))
+
+
+@test(*LANGUAGE_CHOICES)
+def language_chosen(row):
+    """--language CODE, or else the desktop's: the title screen's caption, words and menus in
+    the language chosen (English exactly, for a language the game lacks), and a plain exit."""
+    options, locale, code = LANGUAGE_CHOICES[row]
+    words = languages.Words(code)
+    with Desktop(BINARY, accessibility=True) as d:
+        d.env.update(locale)
+        reader = ScreenReader(d)
+        d.start_game(*options)
+        title_window = title_screen(d, timeout=30.0, caption=words.caption)
+        title_words = words("SpokenWords",
+                            "Brindlewood presents Globetrek. Press any key to fly round the world!")
+        title = only_frame(reader, "title screen", lambda f: f.name == title_words, 10.0)
+        menus = languages.menu_items(reader, title)
+        expected = [words("Menus", m) for m in ("File", "Exit", "Info", "About")]
+        check(menus == expected, "the menus read %s, expected %s" % (menus, expected))
+        title_window.close_box()
+        d.expect_exit("the title screen was closed")
+        check(not d.game_output().strip(), "it said %r" % d.game_output())
+        print("%s %s: %s" % (" ".join(options), locale, title.name))
 
 
 # -- bad setups ---------------------------------------------------------------------------
@@ -838,6 +890,11 @@ def read_aloud_whole_game_heard_to_the_victory(row):
     read_aloud.victory_heard_whole(BINARY, row)
 
 
+@test("pt_BR")
+def read_aloud_in_the_childs_language(row):
+    read_aloud.heard_in_a_language(BINARY, row)
+
+
 @test()
 def read_aloud_silent_without_the_option(row):
     read_aloud.silent_without_the_option(BINARY, row)
@@ -846,6 +903,26 @@ def read_aloud_silent_without_the_option(row):
 @test("absent", "stopped")
 def read_aloud_plays_on_without_the_speech_service(row):
     read_aloud.plays_on_without_the_service(BINARY, row)
+
+
+@test("restarted", "respawned")
+def read_aloud_speech_service_killed_mid_game(row):
+    read_aloud.service_killed_and_restarted(BINARY, row)
+
+
+@test("right", "wrong")
+def read_aloud_double_click_cuts_no_verdict(row):
+    read_aloud.double_click_cuts_no_verdict(BINARY, row)
+
+
+@test()
+def read_aloud_pointer_rests_after_what_is_said(row):
+    read_aloud.pointer_rests(BINARY, row)
+
+
+@test()
+def read_aloud_keeps_the_users_rate(row):
+    read_aloud.keeps_the_users_rate(BINARY, row)
 
 
 @test()

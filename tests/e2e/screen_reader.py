@@ -146,16 +146,16 @@ class ScreenReader:
 class QuizScreen:
     """The quiz screen's controls, as the tree names them."""
 
-    def __init__(self, reader, frame):
+    def __init__(self, reader, frame, home="Home", next="Next"):
         self.reader = reader
         self.frame = frame
         client = [c for c in reader.children(frame) if c.getRoleName() == "filler"]
         check(len(client) == 1, "the quiz frame has %d client areas" % len(client))
         self.controls = reader.children(client[0])
         buttons = [c for c in self.controls if c.getRoleName() == "push button"]
-        self.home = self._one(buttons, "Home")
-        self.next = self._one(buttons, "Next")
-        self.panels = [b for b in buttons if b.name not in ("Home", "Next")]
+        self.home = self._one(buttons, home)
+        self.next = self._one(buttons, next)
+        self.panels = [b for b in buttons if b.name not in (home, next)]
         check(len(self.panels) == 4, "the quiz screen shows %d answer buttons: %s"
               % (len(self.panels), [b.name for b in self.panels]))
         labels = [c for c in self.controls if c.getRoleName() == "label"]

@@ -9,3 +9,17 @@ the window notation of tests/support/program_under_test.h.
 # tests/screens reads them from here too.
 GAME_CAPTION = "Brindlewood Presents   -   Frostmarch   -   Globetrek"
 ABOUT_CAPTION = "About Brindlewood"
+
+
+def game_caption(code):
+    """GAME_CAPTION in a language of the game, as its translations/globetrek_CODE.ts has it."""
+    if code == "en":
+        return GAME_CAPTION
+    import os
+    import xml.etree.ElementTree as ET
+    top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    root = ET.parse(os.path.join(top, "translations", "globetrek_%s.ts" % code)).getroot()
+    for message in root.iter("message"):
+        if message.findtext("source") == GAME_CAPTION:
+            return message.findtext("translation")
+    raise KeyError("globetrek_%s.ts has no caption" % code)

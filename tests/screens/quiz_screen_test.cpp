@@ -1,15 +1,19 @@
 // The quiz screen as the player sees it: its state after load, answers and Next, a whole
 // game, the keys that reach it, the country label's wrapping and its place beside the panels
-// for every country, the stacking of the controls, and the Sounds menu.
+// for every country, in every language, the words of each language in their controls, the
+// stacking of the controls, and the Sounds menu.
 #include "screens_fixture.h"
 
+#include "language/language.h"
 #include "quiz/question_bank.h"
 #include "screens/frm_capitals.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTest>
 
 using namespace screens_test;
@@ -82,6 +86,15 @@ std::vector<Band> TextBands(const QImage& image) {
     return bands;
 }
 
+// Plays in a language for as long as it lives, then in English again.
+class InLanguage {
+public:
+    explicit InLanguage(const QString& code) { QCOMPARE(language::Choose(code), QString()); }
+    ~InLanguage() { language::Choose(QStringLiteral("en")); }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+};
+
 }  // namespace
 
 class QuizScreenTest : public QObject {
@@ -102,6 +115,8 @@ private slots:
     void countryWrap();
     void everyCountryClearOfThePanels_data();
     void everyCountryClearOfThePanels();
+    void wordsFitTheirControls_data();
+    void wordsFitTheirControls();
     void stacking();
     void sounds_data();
     void sounds();
@@ -382,17 +397,22 @@ void QuizScreenTest::countryWrap() {
 }
 
 void QuizScreenTest::everyCountryClearOfThePanels_data() {
+    QTest::addColumn<QString>("code");
     QTest::addColumn<int>("row");
-    for (int row = 0; row < quiz::QuestionBank::RowCount; ++row)
-        QTest::newRow(quiz::QuestionBank::Country(static_cast<quiz::Row>(row)).data()) << row;
+    for (const QString& code : language::Available())
+        for (int row = 0; row < quiz::QuestionBank::RowCount; ++row)
+            QTest::addRow("%s: %s", qPrintable(code), quiz::QuestionBank::Country(static_cast<quiz::Row>(row)).data())
+                << code << row;
 }
 
-// Whatever the country, its label is exactly as large as the text it draws, which stays
-// centred where the design puts the label, inside the window and off the panels; and every
-// column of every panel takes the click.
+// Whatever the country and the language, its label is exactly as large as the text it
+// draws, which stays centred where the design puts the label, inside the window and off the
+// panels; and every column of every panel takes the click.
 void QuizScreenTest::everyCountryClearOfThePanels() {
+    QFETCH(QString, code);
     QFETCH(int, row);
 
+    InLanguage in(code);
     Screens s;
     s.DrawRows({row});
     s.StartGame();
@@ -436,6 +456,56 @@ void QuizScreenTest::everyCountryClearOfThePanels() {
     QVERIFY2(label->width() == std::max(121, int(std::ceil(drawn.width()))), qPrintable(sizes));
     QVERIFY2(label->height() == int(std::ceil(drawn.height() + metrics.leading())), qPrintable(sizes));
     QVERIFY2(std::abs(2 * label->geometry().center().x() + 1 - (2 * 240 + 121)) <= 1, qPrintable(sizes));
+}
+
+void QuizScreenTest::wordsFitTheirControls_data() {
+    QTest::addColumn<QString>("code");
+    for (const QString& code : language::Available()) QTest::newRow(qPrintable(code)) << code;
+}
+
+// In every language each text is whole in its control at the design's font: the question's
+// fixed words in their label, Home and Next in their buttons, every city of the bank in a
+// panel, and the menus in the menu bars of the title and the quiz screen.
+void QuizScreenTest::wordsFitTheirControls() {
+    QFETCH(QString, code);
+
+    InLanguage in(code);
+    Screens s;
+    QWidget* home = s.Window(WindowId::frmHome);
+    auto* homeMenus = home->findChild<QMenuBar*>();
+    QVERIFY2(homeMenus->sizeHint().width() <= home->width(), qPrintable(QString::number(homeMenus->sizeHint().width())));
+    s.StartGame();
+    QCOMPARE(s.Loaded(), QStringLiteral("Q"));
+    QWidget* quiz = s.Window(WindowId::frmCapitals);
+    auto* quizMenus = quiz->findChild<QMenuBar*>();
+    QVERIFY2(quizMenus->sizeHint().width() <= quiz->width(), qPrintable(QString::number(quizMenus->sizeHint().width())));
+
+    auto* question = qobject_cast<QLabel*>(s.Control(WindowId::frmCapitals, "lblQuestion"));
+    const double words = QFontMetricsF(question->font()).horizontalAdvance(question->text().trimmed());
+    QVERIFY2(words <= question->contentsRect().width(),
+             qPrintable(QStringLiteral("\"%1\": %2 in %3").arg(question->text()).arg(words).arg(question->width())));
+    for (const char* name : {"cmdHome", "cmdNext"}) {
+        QPushButton* button = Button(s, name);
+        // The room the style leaves the text inside the button's frame and margins.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        const double text = QFontMetricsF(button->font()).horizontalAdvance(button->text());
+        QVERIFY2(text <= room, qPrintable(QStringLiteral("%1 \"%2\": %3 in %4")
+                                              .arg(QLatin1String(name), button->text()).arg(text).arg(room)));
+    }
+    // A panel draws its city from the left of its contents, clipped to them: its ink stays
+    // inside, whatever the last letter's advance.
+    QLabel* panel = s.Panel(0);
+    const QFontMetricsF cities(panel->font());
+    const int room = panel->contentsRect().width();
+    for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row)
+        for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k) {
+            const QString city = language::City(row, k);
+            const QRectF ink = cities.tightBoundingRect(city);
+            QVERIFY2(ink.left() >= -panel->contentsMargins().left() && ink.right() <= room,
+                     qPrintable(QStringLiteral("%1: ink %2 to %3 in %4").arg(city).arg(ink.left()).arg(ink.right()).arg(room)));
+        }
 }
 
 // Back to front: the map, the panels, the question, the sleigh, the country; the buttons

@@ -19,13 +19,18 @@ Screens::Screens(bool readAloud)
           [this] { return Uniform(); }, [this](const QString& path) { RecordCue(path); },
           readAloud ? std::function<void(const QString&, std::chrono::milliseconds)>(
                           [this](const QString& words, std::chrono::milliseconds after) {
-                              spoken_ << (after.count() > 0 ? "say after the bells: " : "say: ") + words;
+                              spoken_ << (after.count() == 0  ? "say: "
+                                          : after.count() < 500 ? "say after a moment: "
+                                                                : "say after the bells: ") +
+                                             words;
                           })
                     : nullptr,
           // Qt offers an input to each widget on its way, and each cuts: one cut is told once.
           readAloud ? std::function<void()>([this] {
               if (spoken_.isEmpty() || spoken_.back() != QLatin1String("hush")) spoken_ << QStringLiteral("hush");
           })
+                    : nullptr,
+          readAloud ? std::function<void(const QString&)>([this](const QString& words) { spoken_ << "remark: " + words; })
                     : nullptr) {}
 
 Screens::~Screens() = default;

@@ -78,7 +78,8 @@ public:
     bool Ended() const { return Registry().HasEnded(); }
     int EndedSignals() const { return program_.EndedSignals(); }
     const std::vector<Cue>& Cues() const { return cues_; }
-    // The voice's requests in order: "hush", "say: WORDS", or "say after the bells: WORDS".
+    // The voice's requests in order: "hush", "say: WORDS", "say after a moment: WORDS" (a
+    // window's words), "say after the bells: WORDS", or "remark: WORDS".
     const QStringList& Spoken() const { return spoken_; }
     QPoint SleighAt() const;
 

@@ -13,6 +13,8 @@ Scenarios:
   second-game  as game, but the first game is won with sounds off: the next game rings.
   built-in   no sound folder and a home where nothing can be written: the built-in bells ring,
              and one line says why.
+  fresh-home  a home with nothing in it: the cookie and its folders made there for the sound
+             server are the user's alone (0700, 0600).
   cut-file   sound/sbells.wav cut inside its data: the built-in bells ring instead.
   no-server  a garbage sound file and no sound server at all: the game plays through without
              hanging and says so in at most one line.
@@ -275,6 +277,25 @@ def scenario_built_in(args, work):
     # or made, and still only the game's own line.
     hear_built_in(args, work, "RRRR", "missing", "built-in",
                   env={"HOME": "/proc", "XDG_CONFIG_HOME": ""})
+
+
+def scenario_fresh_home(args, work):
+    # A home with nothing in it yet, as a new user's: what is made there for the sound server
+    # (the cookie, and the folders it lives in) is the user's alone, as libpulse makes it.
+    home = os.path.join(work, "home")
+    os.mkdir(home, 0o700)
+    os.mkdir(os.path.join(work, "sound"))
+    tone = tone_wav(os.path.join(work, "sound", "sbells.wav"))
+    hear(args.helper, "RR", work, tone, gap_ms=800, env={"HOME": home, "XDG_CONFIG_HOME": ""})
+    made = {}
+    for folder, folders, files in os.walk(home):
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            made[os.path.relpath(path, home)] = os.stat(path).st_mode & 0o777
+    shared = {path: "%o" % mode for path, mode in made.items() if mode & 0o077}
+    assert not shared, "made in the home for others to see: %s" % shared
+    assert os.path.join(".config", "pulse", "cookie") in made, "no cookie made: %s" % made
+    print("fresh-home: made %s" % ", ".join("%s %o" % item for item in sorted(made.items())))
 
 
 def scenario_cut_file(args, work):
@@ -566,6 +587,26 @@ class LateServer(Trouble):
         return later
 
 
+class StalledGame(Trouble):
+    """The game's process stopped (SIGSTOP) for 0.4 s from 0.3 s into each of its first three
+    cues' bells, as a loaded machine holds a program up: the bells ring on whole through
+    the stall, none of them rings in pieces or a tail late."""
+    script = "R" * 4
+    gap_ms = 1600
+
+    def on_spawn(self, process):
+        self.process = process
+
+    def on_cue(self, n):
+        if n <= 3:
+            threading.Timer(0.3, self.stall).start()
+
+    def stall(self):
+        os.kill(self.process.pid, signal.SIGSTOP)
+        time.sleep(0.4)
+        os.kill(self.process.pid, signal.SIGCONT)
+
+
 class ReplacedFile(Trouble):
     """The file is replaced between two answers of one game, each time 0.6 s after a cue:
     by another tone after the 2nd, by garbage after the 3rd, by the other tone again after the
@@ -673,6 +714,7 @@ TROUBLES = {
     "stopped-server": (copy_bells, "file", None, StopServer),
     "cue-in-stopped-server": (copy_bells, "file", None, CueInStoppedServer),
     "late-server": (copy_bells, "file", "no sound output", LateServer),
+    "stalled-game": (copy_bells, "file", None, StalledGame),
     "fifo": (make_fifo, "built-in", "not a regular file", Trouble),
     "sparse-file": (make_sparse, "built-in", "too many chunks", Trouble),
     # Qt's reader played this silently; the data chunk is found wherever it is.
@@ -723,6 +765,7 @@ def scenario_trouble(name, args, work):
 
 
 SCENARIOS = {"game": scenario_game, "second-game": scenario_second_game, "built-in": scenario_built_in,
+             "fresh-home": scenario_fresh_home,
              "cut-file": scenario_cut_file, "no-server": scenario_no_server,
              "many-cues": scenario_many_cues, "first-cue": scenario_first_cue}
 SCENARIOS.update({"trouble:" + name: (lambda args, work, name=name: scenario_trouble(name, args, work))

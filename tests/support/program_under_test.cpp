@@ -31,13 +31,13 @@ void DropOffscreenNotice(QtMsgType type, const QMessageLogContext& context, cons
 ProgramUnderTest::ProgramUnderTest(
     quiz::UniformSource draw, std::function<void(const QString& path)> cue,
     std::function<void(const QString& words, std::chrono::milliseconds after)> say,
-    std::function<void()> hush) {
+    std::function<void()> hush, std::function<void(const QString& words)> remark) {
     if (!testlibHandler) testlibHandler = qInstallMessageHandler(DropOffscreenNotice);
     QApplication::setQuitOnLastWindowClosed(false);  // as main() does: the registry decides
     if (!dynamic_cast<const screens::DesignedStyle*>(QApplication::style()))  // as main() sets it
         QApplication::setStyle(new screens::DesignedStyle);
     screens::RegisterScreens(registry_, {std::move(draw), std::move(cue), [](const QString&) {},
-                                         std::move(say), std::move(hush)});
+                                         std::move(say), std::move(hush), std::move(remark)});
     QObject::connect(&registry_, &app::WindowRegistry::ended, [this] { ++endedSignals_; });
     registry_.Show(app::WindowId::frmHome);
     Settle();

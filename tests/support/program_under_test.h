@@ -24,10 +24,12 @@ namespace test_support {
 // first one on, the offscreen platform's notices are kept out of the test log.
 class ProgramUnderTest {
 public:
-    // `say` and `hush`, when given, are the read-aloud voice (screens/register_screens.h).
+    // `say`, `hush` and `remark`, when given, are the read-aloud voice
+    // (screens/register_screens.h).
     ProgramUnderTest(quiz::UniformSource draw, std::function<void(const QString& path)> cue,
                      std::function<void(const QString& words, std::chrono::milliseconds after)> say = {},
-                     std::function<void()> hush = {});
+                     std::function<void()> hush = {},
+                     std::function<void(const QString& words)> remark = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
