@@ -1,8 +1,10 @@
 #include "screens/form_window.h"
 
 #include "screens/design.h"
+#include "screens/placed_accessibles.h"
 #include "screens/spoken_words.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -39,6 +41,9 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const FormDesign& design)
     : registry_(registry), id_(id), design_(design) {
+    // Before any accessible object of a window is asked for: each is made once.
+    static const bool placed = (QAccessible::installFactory(&PlacedAccessible), true);
+    Q_UNUSED(placed);
     setWindowTitle(QString::fromLatin1(design.caption));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));

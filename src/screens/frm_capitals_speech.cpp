@@ -1,6 +1,7 @@
 #include "screens/frm_capitals_speech.h"
 
 #include "screens/design.h"
+#include "screens/device_pixels.h"
 #include "screens/quiz_controls.h"
 #include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
@@ -32,20 +33,73 @@ bool MarkedRight(const QWidget& panel) {
            FromColourValue(static_cast<std::uint32_t>(quiz::Colour::Purple));
 }
 
-// An answer panel as a push button named by its city. Its one action does what a click
-// does, and like a click it exists only while the panel is enabled.
+// What a reader says for a panel whose name holds a hyphen: the name with the hyphen as a
+// space. The name is the text the panel shows, for a braille line and voice control, but a
+// speech service at its usual punctuation level says "dash" for a hyphen. Orca says a
+// control's label in place of its name when the name has no word the label lacks, so the
+// panel is labelled by this object, which no widget owns and no one sees.
+class SpokenLabel : public QAccessibleInterface {
+public:
+    explicit SpokenLabel(QWidget* panel) : panel_(panel) {}
+
+    bool isValid() const override { return panel_; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return Panel()->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        if (!(match & QAccessible::Labelled)) return {};
+        return {{Panel(), QAccessible::Labelled}};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return Panel(); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? ForTheEar(Panel()->text(QAccessible::Name)) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = true;
+        return state;
+    }
+
+private:
+    QAccessibleInterface* Panel() const { return QAccessible::queryAccessibleInterface(panel_); }
+
+    QPointer<QWidget> panel_;
+};
+
+// An answer panel as a push button named by its city as shown. Its one action does what a
+// click does, and like a click it exists only while the panel is enabled.
 class AnswerPanelAccessible : public QAccessibleWidget {
 public:
     explicit AnswerPanelAccessible(AnswerPanel* panel)
-        : QAccessibleWidget(panel, QAccessible::Button) {}
+        : QAccessibleWidget(panel, QAccessible::Button), spoken_(new SpokenLabel(panel)) {
+        QAccessible::registerAccessibleInterface(spoken_);
+    }
+    ~AnswerPanelAccessible() override { QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(spoken_)); }
 
     QString text(QAccessible::Text t) const override {
-        // The news it carries, if any, then the city as spoken.
+        // The news it carries, if any, then the city as shown.
         if (t == QAccessible::Name)
-            return Panel()->accessibleName().isEmpty() ? ForTheEar(Panel()->text()) : Panel()->accessibleName();
+            return Panel()->accessibleName().isEmpty() ? Panel()->text() : Panel()->accessibleName();
         if (t == QAccessible::Description) return MarkedRight(*Panel()) ? kMarkedRight : QString();
         return QAccessibleWidget::text(t);
     }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        auto related = QAccessibleWidget::relations(match);
+        // Labelled only where the spoken form differs: elsewhere the name is said as it is.
+        if ((match & QAccessible::Label) && spoken_->text(QAccessible::Name) != text(QAccessible::Name))
+            related.append({spoken_, QAccessible::Label});
+        return related;
+    }
+
+    QRect rect() const override { return DevicePixels(widget()); }
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -69,6 +123,8 @@ public:
 
 private:
     AnswerPanel* Panel() const { return static_cast<AnswerPanel*>(widget()); }
+
+    SpokenLabel* spoken_;
 };
 
 // The sleigh as a picture whose value is the right answers so far, out of the number that
@@ -94,6 +150,7 @@ public:
     }
 
     QStringList actionNames() const override { return {}; }  // only the game moves it
+    QRect rect() const override { return DevicePixels(widget()); }
 
     QVariant currentValue() const override { return RightAnswers(); }
     void setCurrentValue(const QVariant&) override {}

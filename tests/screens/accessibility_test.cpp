@@ -82,6 +82,12 @@ QString Question(const Screens& s) {
     return Accessible(s.Control(WindowId::frmCapitals, "lblQuestion"))->text(QAccessible::Name);
 }
 
+// What a reader says for a panel: its label where it has one, else its name.
+QString SaidFor(QAccessibleInterface* panel) {
+    const auto labels = panel->relations(QAccessible::Label);
+    return labels.isEmpty() ? panel->text(QAccessible::Name) : labels.front().first->text(QAccessible::Name);
+}
+
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -98,6 +104,8 @@ private slots:
     void wordsAreForTheEar_data();
     void wordsAreForTheEar();
     void nothingSaysColonDashOrCopyright();
+    void namesAreTheShownTexts_data();
+    void namesAreTheShownTexts();
     void newsOfEachInput();
     void f10OpensTheFirstMenu_data();
     void f10OpensTheFirstMenu();
@@ -239,6 +247,45 @@ void AccessibilityTest::nothingSaysColonDashOrCopyright() {
     for (const QString& words : said)
         for (QChar c : {QChar(u':'), QChar(u'-'), QChar(0x00A9)})
             QVERIFY2(!words.contains(c), qPrintable(words));
+}
+
+void AccessibilityTest::namesAreTheShownTexts_data() {
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("no reader") << false;
+    QTest::newRow("a reader listens: the first city carries the question") << true;
+}
+
+void AccessibilityTest::namesAreTheShownTexts() {
+    // Every row of the bank in turn: each panel is named by the text it shows, for a braille
+    // line and voice control, and what is said for it has no hyphen.
+    QFETCH(bool, listening);
+    screens::AssumeScreenReaderListening(listening);
+    Screens s;
+    s.StartGame();  // row 0 first: the draw gives it while no row is asked for
+    int hyphens = 0;
+    for (int row = 0; row < quiz::QuestionBank::RowCount; ++row) {
+        for (int k = 0; k < 4; ++k) {
+            QAccessibleInterface* panel = Accessible(s.Panel(k));
+            const QString shown = QString::fromLatin1(quiz::QuestionBank::Answer(row, k));
+            QCOMPARE(s.Panel(k)->text(), shown);
+            const QString name = panel->text(QAccessible::Name);
+            if (listening && k == 0) {
+                QCOMPARE(name, screens::QuestionWords(row) + u' ' + shown);
+            } else {
+                QCOMPARE(name, shown);
+            }
+            QCOMPARE(SaidFor(panel), screens::ForTheEar(name));
+            hyphens += shown.contains(u'-');
+        }
+        if (row + 1 < quiz::QuestionBank::RowCount) {
+            s.DrawRows({row + 1});
+            // A wrong answer, so that a game of every row is never won, then Next.
+            const int wrong = (quiz::QuestionBank::RightColumn(row) + 1) % 4;
+            s.Click(WindowId::frmCapitals, qPrintable(QStringLiteral("lblAns(%1)").arg(wrong)));
+            s.Click(WindowId::frmCapitals, "cmdNext");
+        }
+    }
+    QCOMPARE(hyphens, 4);
 }
 
 void AccessibilityTest::newsOfEachInput() {
