@@ -58,6 +58,9 @@ FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const Fo
 QMenu* FormWindow::AddMenu(const char* caption, const char* name) {
     QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
     menu->setObjectName(QString::fromLatin1(name));
+    // A screen reader names an open menu by its title as a window, "File menu": Qt gives
+    // a menu none of its own.
+    menu->setWindowTitle(menu->title());
     return menu;
 }
 

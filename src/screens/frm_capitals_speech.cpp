@@ -293,6 +293,7 @@ QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
     QObject::connect(ReaderPresence::Instance(), &ReaderPresence::changed, controls_.cmdHome,
                      [this](bool listening) {
                          UpdateKeyAnswers();
+                         if (listening) TellAfresh();
                          if (!listening) {  // news that no one is left to hear
                              for (AnswerPanel* panel : controls_.lblAns) panel->setAccessibleName({});
                              controls_.cmdNext->setAccessibleName({});
@@ -367,6 +368,7 @@ void QuizSpeech::ReportChanges() {
 }
 
 void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card) {
+    if (news.kind == QuizNews::Question || news.kind == QuizNews::Result) shown_ = news;
     if (news.kind == QuizNews::Question) {
         // One phrase, on the label read first.
         controls_.lblQuestion->setAccessibleName(QuestionPhrase(asked));
@@ -406,6 +408,20 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
     }
     report_.start();
     focusBefore_ = nullptr;
+}
+
+void QuizSpeech::TellAfresh() {
+    QWidget* carrier = nullptr;
+    if (shown_.kind == QuizNews::Question) carrier = controls_.lblAns.front();
+    if (shown_.kind == QuizNews::Result) carrier = controls_.cmdNext;
+    if (!carrier || !carrier->isEnabled() || !carrier->isVisible()) return;
+    Carry(carrier, shown_.words);
+    carrier->setFocus(Qt::OtherFocusReason);
+}
+
+void QuizSpeech::Confirm(const QString& words) {
+    if (!ScreenReaderListening()) return;
+    if (QWidget* focus = controls_.cmdHome->window()->focusWidget()) Carry(focus, words);
 }
 
 void QuizSpeech::Carry(QWidget* carrier, const QString& news) {

@@ -54,6 +54,8 @@ QString PlaceWords(quiz::Row asked, int column) {
         .arg(quiz::QuestionBank::AnswerCount);
 }
 
+QString SoundsWords(bool on) { return on ? QStringLiteral("Sounds on.") : QStringLiteral("Sounds off."); }
+
 QString WindowWords(app::WindowId id) {
     switch (id) {
     case app::WindowId::frmHome:

@@ -35,6 +35,8 @@ QString ResultWords(quiz::Row asked, bool right, int rightAnswers);
 QString WonWords();
 // "Vienna, 4 of 4": a city and its place among the four.
 QString PlaceWords(quiz::Row asked, int column);
+// "Sounds off." or "Sounds on.": what the Sounds menu's choice did.
+QString SoundsWords(bool on);
 
 // What a window says as it appears: a card what its picture says, the quiz screen a short
 // name. Empty for none.

@@ -32,8 +32,8 @@ QUESTION = re.compile(r"What is the capital of (.+)\? (.+)\. (.+) push button\.$
 KEY_ECHOES = {"a", "tab", "return", "down", "up", "left", "right", "space", "enter", "f10",
               "left alt", "escape"}
 # What the mechanism must never put into words, and what Orca's default punctuation level
-# would say aloud.
-NOISE = re.compile("notification|[:\\-\u00a9]")
+# would say aloud, as the symbols or as the speech service's words for them.
+NOISE = re.compile("notification|[:\\-\u00a9]|\\b(dash|colon|copyright)\\b")
 KEY_BUDGET = 5  # keys a question, median: from hearing it to hearing the next one
 
 

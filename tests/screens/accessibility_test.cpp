@@ -119,6 +119,9 @@ private slots:
     void theWinIsHeardOnTheCard();
     void focusMarksThePanelForAChildWhoSeesALittle();
     void listeningStartedMidGameReachesThePanelsAtTheNextQuestion();
+    void listeningStartedHearsWhatIsOnScreen_data();
+    void listeningStartedHearsWhatIsOnScreen();
+    void soundsChoiceIsConfirmed();
 };
 
 void AccessibilityTest::freshQuestion() {
@@ -454,6 +457,42 @@ void AccessibilityTest::listeningStartedMidGameReachesThePanelsAtTheNextQuestion
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
     s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(1)"));
+}
+
+void AccessibilityTest::listeningStartedHearsWhatIsOnScreen_data() {
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a question") << "" << "lblAns(0)"
+                                << "What is the capital of Columbia? Bogota, Tunja, Medellin, Cartagena. Bogota";
+    QTest::newRow("an answer") << "W" << "cmdNext" << "The capital of Columbia is Bogota. Next";
+}
+
+void AccessibilityTest::listeningStartedHearsWhatIsOnScreen() {
+    // A reader started in the middle of a question (or after its answer) hears it as the
+    // focus is put on the control that carries it.
+    QFETCH(QString, play);
+    QFETCH(QString, focused);
+    QFETCH(QString, said);
+    Screens s;
+    s.StartGame();
+    s.Play(play.toStdString());
+    QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
+    screens::AssumeScreenReaderListening(true);
+    QCOMPARE(FocusName(s), focused);
+    QCOMPARE(Said(s), said);
+}
+
+void AccessibilityTest::soundsChoiceIsConfirmed() {
+    screens::AssumeScreenReaderListening(true);
+    Screens s;
+    s.StartGame();
+    s.Key(WindowId::frmCapitals, Qt::Key_Down, {});
+    s.Settle();
+    s.Trigger(WindowId::frmCapitals, "mnuSoundsOff");
+    QCOMPARE(Said(s), QStringLiteral("Sounds off. Tunja"));
+    s.Trigger(WindowId::frmCapitals, "mnuSoundsOn");
+    QCOMPARE(Said(s), QStringLiteral("Sounds on. Tunja"));
 }
 
 QTEST_MAIN(AccessibilityTest)
