@@ -1,6 +1,6 @@
 """The menus by keyboard, heard through Orca: F10, and Alt followed by Down or Enter, open the
 first menu on the title and on the quiz screen; every item is reached with the arrows, spoken,
-and does its work (Sounds -> Off, then a right answer rings nothing; Info -> About, whose card
+and does its work (Sounds -> Off, confirmed in words, then a right answer rings nothing; Info -> About, whose card
 says what it is and how to leave it, and Alt+F4 leaves it with the focus back where it was;
 File -> Exit ends the game); Escape closes a menu and leaves the screen as it was.
 """
@@ -101,8 +101,9 @@ def play(binary):
             check((peak > 1000) == (sounds == "on"), "sounds %s: the bells peaked at %d"
                   % (sounds, peak))
             if sounds == "on":
+                # The choice confirmed in words as the focus goes back to Next.
                 choose(d, ear, ALT_DOWN, 1, "Off")
-                ear.expect(exactly("Next push button."), "the focus back on Next after the menu")
+                ear.expect(exactly("Sounds off. Next push button."), "Sounds Off confirmed")
             ear.key(d, "Return")
             question = ear.expect(QUESTION.match, "the question after Next")
 
