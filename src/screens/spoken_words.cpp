@@ -66,15 +66,19 @@ QString WindowWords(app::WindowId id) {
     case app::WindowId::frmSRight:
         return QStringLiteral("You won!");
     case app::WindowId::frmAbout:
-        // What it is and how to leave it first: the card has no control of its own.
-        return QStringLiteral("About Globetrek. To go back, press Alt F4. Made by Brindlewood, "
-                              "7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. "
-                              "hello@brindlewood.example.org. Telephone 555 0142. "
-                              "Programming, the Globetrek team.");
+        // What it is and how to leave it: the card has no control of its own. Its details
+        // only when asked for (AboutDetailsWords).
+        return QStringLiteral("About Globetrek. To go back, press Alt F4.");
     case app::WindowId::Count:
         break;
     }
     return {};
+}
+
+QString AboutDetailsWords() {
+    return QStringLiteral("Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. "
+                          "hello@brindlewood.example.org. Telephone 555 0142. "
+                          "Programming, the Globetrek team.");
 }
 
 QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers) {

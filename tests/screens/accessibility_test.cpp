@@ -197,13 +197,14 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<int>("card");
     QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("onRequest");  // in the card's review, not said as it appears
     QTest::newRow("title") << "T" << int(WindowId::frmHome)
-                           << QStringList{"Globetrek", "Press any key to fly round the world!"};
-    QTest::newRow("victory") << "V" << int(WindowId::frmSRight) << QStringList{"You won!"};
-    QTest::newRow("About") << "A" << int(WindowId::frmAbout)
-                           << QStringList{"About Globetrek", "Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
+                           << QStringList{"Globetrek", "Press any key to fly round the world!"} << QStringList{};
+    QTest::newRow("victory") << "V" << int(WindowId::frmSRight) << QStringList{"You won!"} << QStringList{};
+    QTest::newRow("About") << "A" << int(WindowId::frmAbout) << QStringList{"About Globetrek", "Alt F4"}
+                           << QStringList{"Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
                                           "Frostmarch FM1 2XM", "hello@brindlewood.example.org",
-                                          "Telephone 555 0142", "the Globetrek team", "Alt F4"};
+                                          "Telephone 555 0142", "the Globetrek team"};
     // The quiz screen is named briefly, and heard through its controls.
     RequireRowForEachWindow({WindowId::frmHome, WindowId::frmSRight, WindowId::frmAbout},
                             {WindowId::frmCapitals});
@@ -213,10 +214,18 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
     QFETCH(QString, state);
     QFETCH(int, card);
     QFETCH(QStringList, words);
+    QFETCH(QStringList, onRequest);
     Screens s;
     s.Reach(state);
-    const QString name = Accessible(s.Window(static_cast<WindowId>(card)))->text(QAccessible::Name);
+    QWidget* window = s.Window(static_cast<WindowId>(card));
+    const QString name = Accessible(window)->text(QAccessible::Name);
     for (const QString& phrase : words) QVERIFY2(name.contains(phrase), qPrintable(name));
+    QString review;
+    for (QLabel* label : window->findChildren<QLabel*>()) review += Accessible(label)->text(QAccessible::Name);
+    for (const QString& phrase : onRequest) {
+        QVERIFY2(review.contains(phrase), qPrintable(review));
+        QVERIFY2(!name.contains(phrase), qPrintable(name));
+    }
 }
 
 void AccessibilityTest::wordsAreForTheEar_data() {
@@ -247,6 +256,7 @@ void AccessibilityTest::nothingSaysColonDashOrCopyright() {
         said << screens::QuestionWords(row) << screens::ResultWords(row, false, 0)
              << screens::WonWords();
     for (const auto& window : screens::kAllWindows) said << screens::WindowWords(window.id);
+    said << screens::AboutDetailsWords();
     for (const QString& words : said)
         for (QChar c : {QChar(u':'), QChar(u'-'), QChar(0x00A9)})
             QVERIFY2(!words.contains(c), qPrintable(words));
