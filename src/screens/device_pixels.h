@@ -12,5 +12,7 @@ namespace screens {
 // rectangle in its own units unscaled, so the game's accessible objects answer with these.
 // Each edge is where the raster engine rounds it. Empty for a widget not on screen.
 QRect DevicePixels(const QWidget* widget);
+// The same for a part of it, in its own units.
+QRect DevicePixels(const QWidget* widget, const QRect& part);
 
 }  // namespace screens

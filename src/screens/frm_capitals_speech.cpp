@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include <cstring>
@@ -75,7 +76,10 @@ private:
 
 // An answer panel as a push button named by its city as shown. Its one action does what a
 // click does, and like a click it exists only while the panel is enabled.
-class AnswerPanelAccessible : public QAccessibleWidget {
+// Its text, which a reader's review reads, is the city as spoken, laid out where the panel
+// draws the city it shows (a hyphen and a space are as wide as each other in no font, but
+// they hold the same place in the text).
+class AnswerPanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AnswerPanelAccessible(AnswerPanel* panel)
         : QAccessibleWidget(panel, QAccessible::Button), spoken_(new SpokenLabel(panel)) {
@@ -101,6 +105,42 @@ public:
 
     QRect rect() const override { return DevicePixels(widget()); }
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // ---- the text: the city as spoken, read only
+    QString text(int start, int end) const override { return Spoken().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(Spoken().size()); }
+    QRect characterRect(int offset) const override {
+        const QString shown = Panel()->text();
+        if (offset < 0 || offset >= shown.size()) return {};
+        const QFontMetrics metrics(Panel()->font());
+        const QRect area = Panel()->contentsRect();
+        const int left = area.left() + metrics.horizontalAdvance(shown.left(offset));
+        const int top = area.top() + (area.height() - metrics.height()) / 2;
+        return DevicePixels(Panel(), QRect(left, top, metrics.horizontalAdvance(shown.at(offset)), metrics.height()));
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        for (int k = 0; k < characterCount(); ++k)
+            if (characterRect(k).contains(point)) return k;
+        return -1;
+    }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.checked = MarkedRight(*Panel());
@@ -123,6 +163,7 @@ public:
 
 private:
     AnswerPanel* Panel() const { return static_cast<AnswerPanel*>(widget()); }
+    QString Spoken() const { return ForTheEar(Panel()->text()); }
 
     SpokenLabel* spoken_;
 };

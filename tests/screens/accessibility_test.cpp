@@ -270,7 +270,8 @@ void AccessibilityTest::namesAreTheShownTexts_data() {
 
 void AccessibilityTest::namesAreTheShownTexts() {
     // Every row of the bank in turn: each panel is named by the text it shows, for a braille
-    // line and voice control, and what is said for it has no hyphen.
+    // line and voice control, and what is said for it, as the focus lands on it and in a
+    // review, has no hyphen.
     QFETCH(bool, listening);
     screens::AssumeScreenReaderListening(listening);
     Screens s;
@@ -288,6 +289,12 @@ void AccessibilityTest::namesAreTheShownTexts() {
                 QCOMPARE(name, shown);
             }
             QCOMPARE(SaidFor(panel), screens::ForTheEar(name));
+            // A review reads the text: the city alone, as spoken, where the panel shows it.
+            QAccessibleTextInterface* text = panel->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->text(0, text->characterCount()), screens::ForTheEar(shown));
+            QVERIFY(panel->rect().contains(text->characterRect(0)));
+            QVERIFY(panel->rect().contains(text->characterRect(text->characterCount() - 1)));
             hyphens += shown.contains(u'-');
         }
         if (row + 1 < quiz::QuestionBank::RowCount) {
