@@ -35,6 +35,8 @@ KEY_ECHOES = {"a", "tab", "return", "down", "up", "left", "right", "space", "ent
 # would say aloud, as the symbols or as the speech service's words for them.
 NOISE = re.compile("notification|[:\\-\u00a9]|\\b(dash|colon|copyright)\\b")
 KEY_BUDGET = 5  # keys a question, median: from hearing it to hearing the next one
+# Orca's words for what a thing is, which tell a listener how, not what.
+ROLE_WORDS = re.compile(r"\b(push button|frame|panel|label|image|list|menu|notification)\b")
 
 
 def read_bank():
@@ -268,6 +270,10 @@ def play(binary, wm):
         print("keys a question: median %s, %d to %d, over %d questions (%d right)"
               % (median, min(keys), max(keys), len(keys), right))
         lines = ear.transcript()
+        heard = [line for line in lines[:next(i for i, line in enumerate(lines) if "You won!" in line) + 1]
+                 if not line.startswith("<")]
+        print("role words: in %d of the %d utterances of the won game"
+              % (sum(1 for line in heard if ROLE_WORDS.search(line)), len(heard)))
         start = next(i for i, line in enumerate(lines) if line == shown[0])
         print("-- one question, as heard:\n" + "\n".join(lines[start:start + 12]))
         print("-- the game's end, as heard:\n" + "\n".join(
