@@ -45,19 +45,19 @@ public:
 
     bool isValid() const override { return panel_; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return Panel()->window(); }
+    QWindow* window() const override { return panel_ ? Panel()->window() : nullptr; }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
-        if (!(match & QAccessible::Labelled)) return {};
+        if (!panel_ || !(match & QAccessible::Labelled)) return {};
         return {{Panel(), QAccessible::Labelled}};
     }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return Panel(); }
+    QAccessibleInterface* parent() const override { return panel_ ? Panel() : nullptr; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name ? ForTheEar(Panel()->text(QAccessible::Name)) : QString();
+        return t == QAccessible::Name && panel_ ? ForTheEar(Panel()->text(QAccessible::Name)) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
