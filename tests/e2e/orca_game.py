@@ -172,6 +172,34 @@ def open_quiz(d, ear, title):
     return next_screen(d, title, menu=True), question
 
 
+def flat_review_click_at_scale(binary, scale):
+    """The game at QT_SCALE_FACTOR `scale`: Orca's flat-review click on the focused city is a
+    mouse click at the middle of the place the game reports for it, which must be where the
+    city is drawn for the answer to come; then a key, heard as Orca echoes it."""
+    bank = read_bank()
+    with Desktop(binary, wm=True, orca=True) as d:
+        d.env["QT_SCALE_FACTOR"] = scale
+        ear = Listener(d.speech)
+        d.start_game()
+        title_screen(d, timeout=30.0)
+        ear.expect(exactly(TITLE_WORDS), "the title's words as the game starts")
+        ear.key(d, "a")
+        country, cities, right_city = check_question(ear.expect(QUESTION.match, "the question"), bank)
+        ear.key(d, "Down")
+        ear.expect(button(cities[1]), "the second city as Down moves on")
+        ear.key(d, "KP_Divide")
+        clicked = time.monotonic()
+        result = ("Right! %s. 1 of %d." % (right_city, RIGHT_TO_WIN) if cities[1] == right_city
+                  else "The capital of %s is %s." % (country, right_city))
+        ear.expect_begun(result + " Next push button.", "the flat-review click's result")
+        answered = time.monotonic()
+        ear.key(d, "Tab")
+        typed = time.monotonic()
+        ear.expect(button("Home"), "Home as Tab leaves Next")
+        print("at scale %s: the click answered after %.2f s, the next key heard after %.2f s"
+              % (scale, answered - clicked, time.monotonic() - typed))
+
+
 def play(binary, wm):
     bank = read_bank()
     with Desktop(binary, wm=wm, orca=True) as d:
