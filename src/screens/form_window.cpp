@@ -95,16 +95,16 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     auto* bar = qobject_cast<QMenuBar*>(menuWidget());
     if (event->key() == Qt::Key_F10 && !(event->modifiers() & ~Qt::KeypadModifier) && bar &&
         !bar->actions().isEmpty()) {
-        // Exactly as Alt, then Down: the menu bar takes the keyboard as Alt gives it to it
-        // (Qt has no call for that), then opens its first menu with the first item chosen, so
-        // the arrows and Escape work as they do after Alt.
+        // The menu bar takes the keyboard as Alt gives it to it (Qt has no call for that), then
+        // opens its first menu with no item chosen yet, so that a screen reader says the
+        // menu's name ("File."), not its first item's, and the arrows and Escape work as they
+        // do after Alt.
         // (An Alt key's event holds the modifiers before it: its own is added as it is read.)
         QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &altDown);
         QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
         QCoreApplication::sendEvent(this, &altUp);
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(bar, &down);
+        bar->setActiveAction(bar->actions().first());
         return;
     }
     QMainWindow::keyPressEvent(event);

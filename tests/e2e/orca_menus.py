@@ -70,7 +70,7 @@ def play(binary):
 
         # Escape closes the menu, and a second one leaves the menu bar: no game starts.
         ear.key(d, "F10")
-        ear.expect(starts("Exit"), "the first menu's item as F10 opens it")
+        ear.expect(exactly("File."), "the first menu's name as F10 opens it")
         ear.key(d, "Escape")
         ear.key(d, "Escape")
         ear.heard()

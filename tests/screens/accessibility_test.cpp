@@ -335,8 +335,9 @@ void AccessibilityTest::f10OpensTheFirstMenu_data() {
 }
 
 void AccessibilityTest::f10OpensTheFirstMenu() {
-    // As Alt then Down: the File menu open with its first item chosen; Escape closes it and a
-    // second Escape leaves the menu bar, the screen as it was.
+    // The File menu open with no item chosen, so a reader says the menu's name; Down chooses
+    // its first item; Escape closes it and a second Escape leaves the menu bar, the screen as
+    // it was.
     QFETCH(QString, state);
     QFETCH(int, window);
     const auto id = static_cast<WindowId>(window);
@@ -346,6 +347,9 @@ void AccessibilityTest::f10OpensTheFirstMenu() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     QCOMPARE(menu->objectName(), QStringLiteral("mnuFile"));
+    QVERIFY(!menu->activeAction());
+    QCOMPARE(Accessible(menu)->text(QAccessible::Name), QStringLiteral("File"));
+    QTest::keyClick(menu, Qt::Key_Down);
     QVERIFY(menu->activeAction());
     QCOMPARE(menu->activeAction()->text(), QStringLiteral("Exit"));
     QTest::keyClick(menu, Qt::Key_Escape);
