@@ -76,9 +76,9 @@ private:
 
 // An answer panel as a push button named by its city as shown. Its one action does what a
 // click does, and like a click it exists only while the panel is enabled.
-// Its text, which a reader's review reads, is the city as spoken, laid out where the panel
-// draws the city it shows (a hyphen and a space are as wide as each other in no font, but
-// they hold the same place in the text).
+// Its text, which a reader's review and say-all read, is its name as spoken (the news it
+// carries, then the city), the city laid out where the panel draws it: a hyphen spoken as a
+// space holds the same place in the text. The news is drawn nowhere.
 class AnswerPanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AnswerPanelAccessible(AnswerPanel* panel)
@@ -115,6 +115,7 @@ public:
     int characterCount() const override { return static_cast<int>(Spoken().size()); }
     QRect characterRect(int offset) const override {
         const QString shown = Panel()->text();
+        offset -= characterCount() - static_cast<int>(shown.size());  // the city's own
         if (offset < 0 || offset >= shown.size()) return {};
         const QFontMetrics metrics(Panel()->font());
         const QRect area = Panel()->contentsRect();
@@ -163,7 +164,7 @@ public:
 
 private:
     AnswerPanel* Panel() const { return static_cast<AnswerPanel*>(widget()); }
-    QString Spoken() const { return ForTheEar(Panel()->text()); }
+    QString Spoken() const { return ForTheEar(text(QAccessible::Name)); }
 
     SpokenLabel* spoken_;
 };

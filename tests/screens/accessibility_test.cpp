@@ -289,12 +289,15 @@ void AccessibilityTest::namesAreTheShownTexts() {
                 QCOMPARE(name, shown);
             }
             QCOMPARE(SaidFor(panel), screens::ForTheEar(name));
-            // A review reads the text: the city alone, as spoken, where the panel shows it.
+            // A review and say-all read the text: the name as spoken, the city where the panel
+            // shows it, the news nowhere.
             QAccessibleTextInterface* text = panel->textInterface();
             QVERIFY(text);
-            QCOMPARE(text->text(0, text->characterCount()), screens::ForTheEar(shown));
-            QVERIFY(panel->rect().contains(text->characterRect(0)));
+            QCOMPARE(text->text(0, text->characterCount()), screens::ForTheEar(name));
+            const int city = text->characterCount() - static_cast<int>(shown.size());
+            QVERIFY(panel->rect().contains(text->characterRect(city)));
             QVERIFY(panel->rect().contains(text->characterRect(text->characterCount() - 1)));
+            if (city > 0) QVERIFY(text->characterRect(city - 1).isEmpty());
             hyphens += shown.contains(u'-');
         }
         if (row + 1 < quiz::QuestionBank::RowCount) {
