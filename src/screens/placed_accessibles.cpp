@@ -2,10 +2,12 @@
 
 #include "screens/device_pixels.h"
 #include "screens/form_window.h"
+#include "screens/spoken_words.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
 
 namespace screens {
 namespace {
@@ -16,15 +18,81 @@ public:
     QRect rect() const override { return DevicePixels(widget()); }
 };
 
-// Named by its text, as Qt names a label.
-class LabelAccessible : public PlacedWidget {
+// Named by its text, as Qt names a label. A label named by a text that a speech service
+// would say otherwise than it is meant ("Guinea dash Bissau") has a text for a reader's
+// review, which reads a text before a name: the shown text as spoken, each character where
+// the label draws it.
+class LabelAccessible : public PlacedWidget, public QAccessibleTextInterface {
 public:
     explicit LabelAccessible(QLabel* label) : PlacedWidget(label, QAccessible::StaticText) {}
 
     QString text(QAccessible::Text t) const override {
         const QString own = PlacedWidget::text(t);
-        if (t == QAccessible::Name && own.isEmpty()) return static_cast<QLabel*>(widget())->text();
+        if (t == QAccessible::Name && own.isEmpty()) return Label()->text();
         return own;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface && HasSpokenForm()) return static_cast<QAccessibleTextInterface*>(this);
+        return PlacedWidget::interface_cast(type);
+    }
+
+    QString text(int start, int end) const override { return Spoken().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(Spoken().size()); }
+    QRect characterRect(int offset) const override {
+        const QString shown = Label()->text();
+        if (offset < 0 || offset >= shown.size()) return {};
+        // Laid out as the label's painter lays it out: its lines in its width, each aligned.
+        const QRect area = Label()->contentsRect();
+        QTextLayout layout(shown, Label()->font());
+        QTextOption option(Label()->alignment());
+        option.setWrapMode(Label()->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(area.width());
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        const QTextLine line = layout.lineForTextPosition(offset);
+        if (!line.isValid()) return {};
+        qreal left = area.left();
+        if (Label()->alignment() & Qt::AlignHCenter) left += (area.width() - line.naturalTextWidth()) / 2;
+        if (Label()->alignment() & Qt::AlignRight) left += area.width() - line.naturalTextWidth();
+        qreal top = area.top() + line.y();
+        if (Label()->alignment() & Qt::AlignVCenter) top += (area.height() - height) / 2;
+        if (Label()->alignment() & Qt::AlignBottom) top += area.height() - height;
+        const qreal x = line.cursorToX(offset), next = line.cursorToX(offset + 1);
+        return DevicePixels(Label(), QRectF(left + x, top, next - x, line.height()).toAlignedRect());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        for (int k = 0; k < characterCount(); ++k)
+            if (characterRect(k).contains(point)) return k;
+        return -1;
+    }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QLabel* Label() const { return static_cast<QLabel*>(widget()); }
+    QString Spoken() const { return ForTheEar(Label()->text()); }
+    // Named by its shown text, which is spoken otherwise, character for character.
+    bool HasSpokenForm() const {
+        const QString shown = Label()->text();
+        return Label()->accessibleName().isEmpty() && Spoken() != shown && Spoken().size() == shown.size();
     }
 };
 

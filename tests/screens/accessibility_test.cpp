@@ -300,6 +300,18 @@ void AccessibilityTest::namesAreTheShownTexts() {
             if (city > 0) QVERIFY(text->characterRect(city - 1).isEmpty());
             hyphens += shown.contains(u'-');
         }
+        // The country: named as shown, reviewed as spoken where a hyphen would be said.
+        QWidget* country = s.Control(WindowId::frmCapitals, "lblQues");
+        QAccessibleInterface* label = Accessible(country);
+        const QString shown = QString::fromLatin1(quiz::QuestionBank::Country(row));
+        QCOMPARE(label->text(QAccessible::Name), shown);
+        if (shown.contains(u'-')) {
+            QAccessibleTextInterface* text = label->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->text(0, text->characterCount()), screens::ForTheEar(shown));
+            for (int k = 0; k < text->characterCount(); ++k)
+                QVERIFY(label->rect().contains(text->characterRect(k)));
+        }
         if (row + 1 < quiz::QuestionBank::RowCount) {
             s.DrawRows({row + 1});
             // A wrong answer, so that a game of every row is never won, then Next.
