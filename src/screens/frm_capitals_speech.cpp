@@ -2,6 +2,7 @@
 
 #include "screens/design.h"
 #include "screens/device_pixels.h"
+#include "screens/placed_accessibles.h"
 #include "screens/quiz_controls.h"
 #include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
@@ -79,7 +80,7 @@ private:
 // Its text, which a reader's review and say-all read, is its name as spoken (the news it
 // carries, then the city), the city laid out where the panel draws it: a hyphen spoken as a
 // space holds the same place in the text. The news is drawn nowhere.
-class AnswerPanelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class AnswerPanelAccessible : public QAccessibleWidget, public SpokenText {
 public:
     explicit AnswerPanelAccessible(AnswerPanel* panel)
         : QAccessibleWidget(panel, QAccessible::Button), spoken_(new SpokenLabel(panel)) {
@@ -106,13 +107,11 @@ public:
     QRect rect() const override { return DevicePixels(widget()); }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::TextInterface) return static_cast<SpokenText*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // ---- the text: the city as spoken, read only
-    QString text(int start, int end) const override { return Spoken().mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(Spoken().size()); }
+    using SpokenText::text;  // beside the name's
     QRect characterRect(int offset) const override {
         const QString shown = Panel()->text();
         offset -= characterCount() - static_cast<int>(shown.size());  // the city's own
@@ -122,24 +121,6 @@ public:
         const int left = area.left() + metrics.horizontalAdvance(shown.left(offset));
         const int top = area.top() + (area.height() - metrics.height()) / 2;
         return DevicePixels(Panel(), QRect(left, top, metrics.horizontalAdvance(shown.at(offset)), metrics.height()));
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        for (int k = 0; k < characterCount(); ++k)
-            if (characterRect(k).contains(point)) return k;
-        return -1;
-    }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return {};
     }
 
     QAccessible::State state() const override {
@@ -164,7 +145,7 @@ public:
 
 private:
     AnswerPanel* Panel() const { return static_cast<AnswerPanel*>(widget()); }
-    QString Spoken() const { return ForTheEar(text(QAccessible::Name)); }
+    QString Spoken() const override { return ForTheEar(text(QAccessible::Name)); }
 
     SpokenLabel* spoken_;
 };

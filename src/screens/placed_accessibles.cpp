@@ -22,7 +22,7 @@ public:
 // would say otherwise than it is meant ("Guinea dash Bissau") has a text for a reader's
 // review, which reads a text before a name: the shown text as spoken, each character where
 // the label draws it.
-class LabelAccessible : public PlacedWidget, public QAccessibleTextInterface {
+class LabelAccessible : public PlacedWidget, public SpokenText {
 public:
     explicit LabelAccessible(QLabel* label) : PlacedWidget(label, QAccessible::StaticText) {}
 
@@ -33,12 +33,11 @@ public:
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface && HasSpokenForm()) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::TextInterface && HasSpokenForm()) return static_cast<SpokenText*>(this);
         return PlacedWidget::interface_cast(type);
     }
 
-    QString text(int start, int end) const override { return Spoken().mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(Spoken().size()); }
+    using SpokenText::text;  // beside the name's
     QRect characterRect(int offset) const override {
         const QString shown = Label()->text();
         if (offset < 0 || offset >= shown.size()) return {};
@@ -67,28 +66,10 @@ public:
         const qreal x = line.cursorToX(offset), next = line.cursorToX(offset + 1);
         return DevicePixels(Label(), QRectF(left + x, top, next - x, line.height()).toAlignedRect());
     }
-    int offsetAtPoint(const QPoint& point) const override {
-        for (int k = 0; k < characterCount(); ++k)
-            if (characterRect(k).contains(point)) return k;
-        return -1;
-    }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
 
 private:
     QLabel* Label() const { return static_cast<QLabel*>(widget()); }
-    QString Spoken() const { return ForTheEar(Label()->text()); }
+    QString Spoken() const override { return ForTheEar(Label()->text()); }
     // Named by its shown text, which is spoken otherwise, character for character.
     bool HasSpokenForm() const {
         const QString shown = Label()->text();
@@ -130,6 +111,18 @@ private:
 };
 
 }  // namespace
+
+int SpokenText::offsetAtPoint(const QPoint& point) const {
+    for (int k = 0; k < characterCount(); ++k)
+        if (characterRect(k).contains(point)) return k;
+    return -1;
+}
+
+QString SpokenText::attributes(int, int* start, int* end) const {
+    *start = 0;
+    *end = characterCount();
+    return {};
+}
 
 QAccessibleInterface* PlacedAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String("QMainWindow") && dynamic_cast<FormWindow*>(object))
