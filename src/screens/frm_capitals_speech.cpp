@@ -83,10 +83,11 @@ private:
 class AnswerPanelAccessible : public QAccessibleWidget, public SpokenText {
 public:
     explicit AnswerPanelAccessible(AnswerPanel* panel)
-        : QAccessibleWidget(panel, QAccessible::Button), spoken_(new SpokenLabel(panel)) {
-        QAccessible::registerAccessibleInterface(spoken_);
-    }
-    ~AnswerPanelAccessible() override { QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(spoken_)); }
+        : QAccessibleWidget(panel, QAccessible::Button),
+          spoken_(new SpokenLabel(panel)),
+          spokenId_(QAccessible::registerAccessibleInterface(spoken_)) {}
+    // By its id, which outlives it: at the end Qt may have deleted the label first.
+    ~AnswerPanelAccessible() override { QAccessible::deleteAccessibleInterface(spokenId_); }
 
     QString text(QAccessible::Text t) const override {
         // The news it carries, if any, then the city as shown.
@@ -148,6 +149,7 @@ private:
     QString Spoken() const override { return ForTheEar(text(QAccessible::Name)); }
 
     SpokenLabel* spoken_;
+    QAccessible::Id spokenId_;
 };
 
 // The sleigh as a picture whose value is the right answers so far, out of the number that
