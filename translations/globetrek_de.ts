@@ -120,11 +120,6 @@
         <translation>Gut gemacht!</translation>
     </message>
     <message>
-        <source>About Globetrek. To go back, press Alt F4. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
-        <extracomment>The About card&apos;s words, written to be heard: what it is and how to leave it first (Alt+F4, said &quot;Alt F4&quot;), then what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
-        <translation>Über Globetrek. Zurück geht es mit Alt F4. Gemacht von Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telefon 555 0142. Programmiert vom Globetrek Team.</translation>
-    </message>
-    <message>
         <source>Next</source>
         <extracomment>Said when the pointer rests on the Next button: its caption, as the button shows it.</extracomment>
         <translation>Weiter</translation>
@@ -133,6 +128,26 @@
         <source>Home. Ends the game.</source>
         <extracomment>Said when the pointer rests on the Home button: its caption, then what it does.</extracomment>
         <translation>Anfang. Beendet das Spiel.</translation>
+    </message>
+    <message>
+        <source>Sounds on.</source>
+        <extracomment>Said when Sounds, On is chosen: the bells are on again.</extracomment>
+        <translation>Töne an.</translation>
+    </message>
+    <message>
+        <source>Sounds off.</source>
+        <extracomment>Said when Sounds, Off is chosen: the bells are off.</extracomment>
+        <translation>Töne aus.</translation>
+    </message>
+    <message>
+        <source>About Globetrek. To go back, press Alt F4.</source>
+        <extracomment>The About card&apos;s first words, written to be heard: what it is and how to leave it (Alt+F4, said &quot;Alt F4&quot;). No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
+        <translation>Über Globetrek. Zurück geht es mit Alt F4.</translation>
+    </message>
+    <message>
+        <source>Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
+        <extracomment>The About card&apos;s details, read only when a screen reader asks (its review): what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
+        <translation>Gemacht von Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telefon 555 0142. Programmiert vom Globetrek Team.</translation>
     </message>
 </context>
 </TS>

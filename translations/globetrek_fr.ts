@@ -120,11 +120,6 @@
         <translation>Bravo&#xa0;!</translation>
     </message>
     <message>
-        <source>About Globetrek. To go back, press Alt F4. Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
-        <extracomment>The About card&apos;s words, written to be heard: what it is and how to leave it first (Alt+F4, said &quot;Alt F4&quot;), then what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
-        <translation>À propos de Globetrek. Pour revenir, appuie sur Alt F4. Réalisé par Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Téléphone 555 0142. Programmation, l’équipe Globetrek.</translation>
-    </message>
-    <message>
         <source>Next</source>
         <extracomment>Said when the pointer rests on the Next button: its caption, as the button shows it.</extracomment>
         <translation>Suivant</translation>
@@ -133,6 +128,26 @@
         <source>Home. Ends the game.</source>
         <extracomment>Said when the pointer rests on the Home button: its caption, then what it does.</extracomment>
         <translation>Accueil. Termine la partie.</translation>
+    </message>
+    <message>
+        <source>Sounds on.</source>
+        <extracomment>Said when Sounds, On is chosen: the bells are on again.</extracomment>
+        <translation>Sons activés.</translation>
+    </message>
+    <message>
+        <source>Sounds off.</source>
+        <extracomment>Said when Sounds, Off is chosen: the bells are off.</extracomment>
+        <translation>Sons coupés.</translation>
+    </message>
+    <message>
+        <source>About Globetrek. To go back, press Alt F4.</source>
+        <extracomment>The About card&apos;s first words, written to be heard: what it is and how to leave it (Alt+F4, said &quot;Alt F4&quot;). No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
+        <translation>À propos de Globetrek. Pour revenir, appuie sur Alt F4.</translation>
+    </message>
+    <message>
+        <source>Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Telephone 555 0142. Programming, the Globetrek team.</source>
+        <extracomment>The About card&apos;s details, read only when a screen reader asks (its review): what the card&apos;s picture says. The names, the address, the e-mail and the number stay as they are. No &quot;:&quot;, &quot;-&quot; or &quot;©&quot;.</extracomment>
+        <translation>Réalisé par Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. hello@brindlewood.example.org. Téléphone 555 0142. Programmation, l’équipe Globetrek.</translation>
     </message>
 </context>
 </TS>

@@ -2,8 +2,10 @@
 
 #include "language/language.h"
 #include "screens/design.h"
+#include "screens/placed_accessibles.h"
 #include "screens/spoken_words.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -56,6 +58,9 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const FormDesign& design)
     : registry_(registry), id_(id), design_(design) {
+    // Before any accessible object of a window is asked for: each is made once.
+    static const bool placed = (QAccessible::installFactory(&PlacedAccessible), true);
+    Q_UNUSED(placed);
     setWindowTitle(QCoreApplication::translate("Captions", design.caption));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
     setCentralWidget(new Canvas(design.backColour, QString::fromLatin1(design.picture), this));
@@ -70,6 +75,9 @@ FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const Fo
 QMenu* FormWindow::AddMenu(const char* caption, const char* name) {
     QMenu* menu = menuBar()->addMenu(QCoreApplication::translate("Menus", caption));
     menu->setObjectName(QString::fromLatin1(name));
+    // A screen reader names an open menu by its title as a window, "File menu": Qt gives
+    // a menu none of its own.
+    menu->setWindowTitle(menu->title());
     return menu;
 }
 
@@ -104,16 +112,16 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     auto* bar = qobject_cast<QMenuBar*>(menuWidget());
     if (event->key() == Qt::Key_F10 && !(event->modifiers() & ~Qt::KeypadModifier) && bar &&
         !bar->actions().isEmpty()) {
-        // Exactly as Alt, then Down: the menu bar takes the keyboard as Alt gives it to it
-        // (Qt has no call for that), then opens its first menu with the first item chosen, so
-        // the arrows and Escape work as they do after Alt.
+        // The menu bar takes the keyboard as Alt gives it to it (Qt has no call for that), then
+        // opens its first menu with no item chosen yet, so that a screen reader says the
+        // menu's name ("File."), not its first item's, and the arrows and Escape work as they
+        // do after Alt.
         // (An Alt key's event holds the modifiers before it: its own is added as it is read.)
         QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &altDown);
         QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
         QCoreApplication::sendEvent(this, &altUp);
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(bar, &down);
+        bar->setActiveAction(bar->actions().first());
         return;
     }
     QMainWindow::keyPressEvent(event);

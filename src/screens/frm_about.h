@@ -4,7 +4,8 @@
 
 namespace screens {
 
-// The About card: one picture with the maker's details, and nothing else.
+// The About card: one picture with the maker's details, and the details again in words
+// where it shows them, for a screen reader's review.
 class frmAbout : public FormWindow {
 public:
     static constexpr app::WindowId kId = app::WindowId::frmAbout;

@@ -289,11 +289,13 @@ void frmCapitals::mnuFileExit_Click() { registry_.End(); }
 void frmCapitals::mnuSoundsOff_Click() {
     mnuSoundsOn_->setEnabled(true);
     mnuSoundsOff_->setEnabled(false);
+    speech_->Confirm(SoundsWords(false));
 }
 
 void frmCapitals::mnuSoundsOn_Click() {
     mnuSoundsOff_->setEnabled(true);
     mnuSoundsOn_->setEnabled(false);
+    speech_->Confirm(SoundsWords(true));
 }
 
 void frmCapitals::mnuInfoAbout_Click() { registry_.Show(app::WindowId::frmAbout); }

@@ -1,6 +1,8 @@
 #include "screens/frm_capitals_speech.h"
 
 #include "screens/design.h"
+#include "screens/device_pixels.h"
+#include "screens/placed_accessibles.h"
 #include "screens/quiz_controls.h"
 #include "screens/reader_presence.h"
 #include "screens/spoken_words.h"
@@ -8,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include <cstring>
@@ -31,19 +34,93 @@ bool MarkedRight(const QWidget& panel) {
            FromColourValue(static_cast<std::uint32_t>(quiz::Colour::Purple));
 }
 
-// An answer panel as a push button named by its city. Its one action does what a click
-// does, and like a click it exists only while the panel is enabled.
-class AnswerPanelAccessible : public QAccessibleWidget {
+// What a reader says for a panel whose name holds a hyphen: the name with the hyphen as a
+// space. The name is the text the panel shows, for a braille line and voice control, but a
+// speech service at its usual punctuation level says "dash" for a hyphen. Orca says a
+// control's label in place of its name when the name has no word the label lacks, so the
+// panel is labelled by this object, which no widget owns and no one sees.
+class SpokenLabel : public QAccessibleInterface {
+public:
+    explicit SpokenLabel(QWidget* panel) : panel_(panel) {}
+
+    bool isValid() const override { return panel_; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return panel_ ? Panel()->window() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        if (!panel_ || !(match & QAccessible::Labelled)) return {};
+        return {{Panel(), QAccessible::Labelled}};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return panel_ ? Panel() : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && panel_ ? ForTheEar(Panel()->text(QAccessible::Name)) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = true;
+        return state;
+    }
+
+private:
+    QAccessibleInterface* Panel() const { return QAccessible::queryAccessibleInterface(panel_); }
+
+    QPointer<QWidget> panel_;
+};
+
+// An answer panel as a push button named by its city as shown. Its one action does what a
+// click does, and like a click it exists only while the panel is enabled.
+// Its text, which a reader's review and say-all read, is its name as spoken (the news it
+// carries, then the city), the city laid out where the panel draws it: a hyphen spoken as a
+// space holds the same place in the text. The news is drawn nowhere.
+class AnswerPanelAccessible : public QAccessibleWidget, public SpokenText {
 public:
     explicit AnswerPanelAccessible(AnswerPanel* panel)
-        : QAccessibleWidget(panel, QAccessible::Button) {}
+        : QAccessibleWidget(panel, QAccessible::Button),
+          spoken_(new SpokenLabel(panel)),
+          spokenId_(QAccessible::registerAccessibleInterface(spoken_)) {}
+    // By its id, which outlives it: at the end Qt may have deleted the label first.
+    ~AnswerPanelAccessible() override { QAccessible::deleteAccessibleInterface(spokenId_); }
 
     QString text(QAccessible::Text t) const override {
-        // The news it carries, if any, then the city as spoken.
+        // The news it carries, if any, then the city as shown.
         if (t == QAccessible::Name)
-            return Panel()->accessibleName().isEmpty() ? ForTheEar(Panel()->text()) : Panel()->accessibleName();
+            return Panel()->accessibleName().isEmpty() ? Panel()->text() : Panel()->accessibleName();
         if (t == QAccessible::Description) return MarkedRight(*Panel()) ? MarkedRightWords() : QString();
         return QAccessibleWidget::text(t);
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        auto related = QAccessibleWidget::relations(match);
+        // Labelled only where the spoken form differs: elsewhere the name is said as it is.
+        if ((match & QAccessible::Label) && spoken_->text(QAccessible::Name) != text(QAccessible::Name))
+            related.append({spoken_, QAccessible::Label});
+        return related;
+    }
+
+    QRect rect() const override { return DevicePixels(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<SpokenText*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    using SpokenText::text;  // beside the name's
+    QRect characterRect(int offset) const override {
+        const QString shown = Panel()->text();
+        offset -= characterCount() - static_cast<int>(shown.size());  // the city's own
+        if (offset < 0 || offset >= shown.size()) return {};
+        const QFontMetrics metrics(Panel()->font());
+        const QRect area = Panel()->contentsRect();
+        const int left = area.left() + metrics.horizontalAdvance(shown.left(offset));
+        const int top = area.top() + (area.height() - metrics.height()) / 2;
+        return DevicePixels(Panel(), QRect(left, top, metrics.horizontalAdvance(shown.at(offset)), metrics.height()));
     }
 
     QAccessible::State state() const override {
@@ -68,6 +145,10 @@ public:
 
 private:
     AnswerPanel* Panel() const { return static_cast<AnswerPanel*>(widget()); }
+    QString Spoken() const override { return ForTheEar(text(QAccessible::Name)); }
+
+    SpokenLabel* spoken_;
+    QAccessible::Id spokenId_;
 };
 
 // The sleigh as a picture whose value is the right answers so far, out of the number that
@@ -93,6 +174,7 @@ public:
     }
 
     QStringList actionNames() const override { return {}; }  // only the game moves it
+    QRect rect() const override { return DevicePixels(widget()); }
 
     QVariant currentValue() const override { return RightAnswers(); }
     void setCurrentValue(const QVariant&) override {}
@@ -235,6 +317,7 @@ QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
     QObject::connect(ReaderPresence::Instance(), &ReaderPresence::changed, controls_.cmdHome,
                      [this](bool listening) {
                          UpdateKeyAnswers();
+                         if (listening) TellAfresh();
                          if (!listening) {  // news that no one is left to hear
                              for (AnswerPanel* panel : controls_.lblAns) panel->setAccessibleName({});
                              controls_.cmdNext->setAccessibleName({});
@@ -309,6 +392,7 @@ void QuizSpeech::ReportChanges() {
 }
 
 void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card) {
+    if (news.kind == QuizNews::Question || news.kind == QuizNews::Result) shown_ = news;
     if (news.kind == QuizNews::Question) {
         // One phrase, on the label read first.
         controls_.lblQuestion->setAccessibleName(QuestionPhrase(asked));
@@ -348,6 +432,20 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
     }
     report_.start();
     focusBefore_ = nullptr;
+}
+
+void QuizSpeech::TellAfresh() {
+    QWidget* carrier = nullptr;
+    if (shown_.kind == QuizNews::Question) carrier = controls_.lblAns.front();
+    if (shown_.kind == QuizNews::Result) carrier = controls_.cmdNext;
+    if (!carrier || !carrier->isEnabled() || !carrier->isVisible()) return;
+    Carry(carrier, shown_.words);
+    carrier->setFocus(Qt::OtherFocusReason);
+}
+
+void QuizSpeech::Confirm(const QString& words) {
+    if (!ScreenReaderListening()) return;
+    if (QWidget* focus = controls_.cmdHome->window()->focusWidget()) Carry(focus, words);
 }
 
 void QuizSpeech::Carry(QWidget* carrier, const QString& news) {

@@ -60,18 +60,24 @@ public:
     // After them: the news told by the focus, the changes reported. `card` is the victory
     // card when the effects showed it.
     void AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card);
+    // What a menu's choice did, told by the control the focus goes back to as the menu closes.
+    void Confirm(const QString& words);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Carry(QWidget* carrier, const QString& news);
+    // A reader that has just begun to listen: the news still on screen told afresh, by the
+    // control that carried it, with the focus put there.
+    void TellAfresh();
     // Reports, once each, what changed while the events were held, and holds them no more.
     void ReportChanges();
     void ClearNews(QWidget* carrier);
 
     SpokenControls controls_;
     QPointer<QWidget> focusBefore_;
+    QuizNews shown_;  // the question or the result on screen, heard or not
     bool holding_ = false;
     bool unseen_ = false;  // the changes held are of a window no reader has seen yet
     QTimer report_;

@@ -85,6 +85,13 @@ QString HomeWords() {
     return Words(QT_TRANSLATE_NOOP("SpokenWords", "Home. Ends the game."));
 }
 
+QString SoundsWords(bool on) {
+    //: Said when Sounds, On is chosen: the bells are on again.
+    if (on) return Words(QT_TRANSLATE_NOOP("SpokenWords", "Sounds on."));
+    //: Said when Sounds, Off is chosen: the bells are off.
+    return Words(QT_TRANSLATE_NOOP("SpokenWords", "Sounds off."));
+}
+
 QString WindowWords(app::WindowId id) {
     switch (id) {
     case app::WindowId::frmHome:
@@ -100,19 +107,25 @@ QString WindowWords(app::WindowId id) {
         //: The victory card's words, as its picture shows them. Short: said whole in 2 seconds.
         return Words(QT_TRANSLATE_NOOP("SpokenWords", "You won!"));
     case app::WindowId::frmAbout:
-        // What it is and how to leave it first: the card has no control of its own.
-        //: The About card's words, written to be heard: what it is and how to leave it first
-        //: (Alt+F4, said "Alt F4"), then what the card's picture says. The names, the address,
-        //: the e-mail and the number stay as they are. No ":", "-" or "©".
-        return Words(QT_TRANSLATE_NOOP("SpokenWords",
-                                       "About Globetrek. To go back, press Alt F4. Made by Brindlewood, "
-                                       "7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. "
-                                       "hello@brindlewood.example.org. Telephone 555 0142. "
-                                       "Programming, the Globetrek team."));
+        // What it is and how to leave it: the card has no control of its own. Its details
+        // only when asked for (AboutDetailsWords).
+        //: The About card's first words, written to be heard: what it is and how to leave it
+        //: (Alt+F4, said "Alt F4"). No ":", "-" or "©".
+        return Words(QT_TRANSLATE_NOOP("SpokenWords", "About Globetrek. To go back, press Alt F4."));
     case app::WindowId::Count:
         break;
     }
     return {};
+}
+
+QString AboutDetailsWords() {
+    //: The About card's details, read only when a screen reader asks (its review): what the
+    //: card's picture says. The names, the address, the e-mail and the number stay as they
+    //: are. No ":", "-" or "©".
+    return Words(QT_TRANSLATE_NOOP("SpokenWords",
+                                   "Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. "
+                                   "hello@brindlewood.example.org. Telephone 555 0142. "
+                                   "Programming, the Globetrek team."));
 }
 
 QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers) {

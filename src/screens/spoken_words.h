@@ -42,9 +42,15 @@ QString HomeWords();
 // What a reader says of the panel marked right, after its city: "the right answer".
 QString MarkedRightWords();
 
+// "Sounds off." or "Sounds on.": what the Sounds menu's choice did.
+QString SoundsWords(bool on);
+
 // What a window says as it appears: a card what its picture says, the quiz screen a short
 // name. Empty for none.
 QString WindowWords(app::WindowId id);
+// The About card's details as its picture shows them (address, e-mail, telephone), read
+// only on request: a reader's review of the card.
+QString AboutDetailsWords();
 
 // What one input's effects give a listener to hear: nothing, a fresh question, the result
 // of an answer, or the winning answer and the win.

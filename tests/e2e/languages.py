@@ -165,7 +165,7 @@ def whole_game(binary, code):
             check(quiz.question.name == words.question(row),
                   "the question reads %r, expected %r" % (quiz.question.name, words.question(row)))
             cities = [p.name for p in quiz.panels]
-            expected = [for_the_ear(c) for c in words.cities[row]]
+            expected = list(words.cities[row])  # the names are the texts as shown
             check(cities[0].endswith(expected[0]) and cities[1:] == expected[1:],
                   "row %d: the cities read %s, expected %s" % (row, cities, expected))
             asked = quiz.question.name

@@ -33,9 +33,11 @@ QUESTION = re.compile(r"What is the capital of (.+)\? (.+)\. (.+) push button\.$
 KEY_ECHOES = {"a", "tab", "return", "down", "up", "left", "right", "space", "enter", "f10",
               "left alt", "escape"}
 # What the mechanism must never put into words, and what Orca's default punctuation level
-# would say aloud.
-NOISE = re.compile("notification|[:\\-\u00a9]")
+# would say aloud, as the symbols or as the speech service's words for them.
+NOISE = re.compile("notification|[:\\-\u00a9]|\\b(dash|colon|copyright)\\b")
 KEY_BUDGET = 5  # keys a question, median: from hearing it to hearing the next one
+# Orca's words for what a thing is, which tell a listener how, not what.
+ROLE_WORDS = re.compile(r"\b(push button|frame|panel|label|image|list|menu|notification)\b")
 
 
 def read_bank():
@@ -171,6 +173,34 @@ def open_quiz(d, ear, title):
     return next_screen(d, title, menu=True), question
 
 
+def flat_review_click_at_scale(binary, scale):
+    """The game at QT_SCALE_FACTOR `scale`: Orca's flat-review click on the focused city is a
+    mouse click at the middle of the place the game reports for it, which must be where the
+    city is drawn for the answer to come; then a key, heard as Orca echoes it."""
+    bank = read_bank()
+    with Desktop(binary, wm=True, orca=True) as d:
+        d.env["QT_SCALE_FACTOR"] = scale
+        ear = Listener(d.speech)
+        d.start_game()
+        title_screen(d, timeout=30.0)
+        ear.expect(exactly(TITLE_WORDS), "the title's words as the game starts")
+        ear.key(d, "a")
+        country, cities, right_city = check_question(ear.expect(QUESTION.match, "the question"), bank)
+        ear.key(d, "Down")
+        ear.expect(button(cities[1]), "the second city as Down moves on")
+        ear.key(d, "KP_Divide")
+        clicked = time.monotonic()
+        result = ("Right! %s. 1 of %d." % (right_city, RIGHT_TO_WIN) if cities[1] == right_city
+                  else "The capital of %s is %s." % (country, right_city))
+        ear.expect_begun(result + " Next push button.", "the flat-review click's result")
+        answered = time.monotonic()
+        ear.key(d, "Tab")
+        typed = time.monotonic()
+        ear.expect(button("Home"), "Home as Tab leaves Next")
+        print("at scale %s: the click answered after %.2f s, the next key heard after %.2f s"
+              % (scale, answered - clicked, time.monotonic() - typed))
+
+
 def play(binary, wm):
     bank = read_bank()
     with Desktop(binary, wm=wm, orca=True) as d:
@@ -269,6 +299,10 @@ def play(binary, wm):
         print("keys a question: median %s, %d to %d, over %d questions (%d right)"
               % (median, min(keys), max(keys), len(keys), right))
         lines = ear.transcript()
+        heard = [line for line in lines[:next(i for i, line in enumerate(lines) if "You won!" in line) + 1]
+                 if not line.startswith("<")]
+        print("role words: in %d of the %d utterances of the won game"
+              % (sum(1 for line in heard if ROLE_WORDS.search(line)), len(heard)))
         start = next(i for i, line in enumerate(lines) if line == shown[0])
         print("-- one question, as heard:\n" + "\n".join(lines[start:start + 12]))
         print("-- the game's end, as heard:\n" + "\n".join(

@@ -14,6 +14,7 @@ import subprocess
 import time
 
 from desktop import Desktop, Failure, next_screen, title_screen
+from orca_game import QUESTION
 from screen_reader import QuizScreen, ScreenReader
 
 KEY_ECHOES = {"a", "tab", "return"}
@@ -96,7 +97,10 @@ def started_after_the_game(binary, screen):
             d.speech.wait_quiet()
         else:
             open_quiz(d)
+            mark = len(d.speech.utterances())
             orca_comes(d, "started on the quiz screen")
+            # In the middle of a question: the question is heard, on the first city.
+            hear(d.speech, mark, QUESTION.match, "the question, Orca started mid-question")
         tab_to_a_city(d, "Orca started after the game")
         answer(d, "Orca started after the game")
 

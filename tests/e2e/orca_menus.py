@@ -1,7 +1,7 @@
 """The menus by keyboard, heard through Orca: F10, and Alt followed by Down or Enter, open the
 first menu on the title and on the quiz screen; every item is reached with the arrows, spoken,
-and does its work (Sounds -> Off, then a right answer rings nothing; Info -> About, whose card
-says what it is and how to leave it, and Alt+F4 leaves it with the focus back where it was;
+and does its work (Sounds -> Off, confirmed in words, then a right answer rings nothing; Info -> About, whose card
+says what it is and how to leave it, its details only in flat review, and Alt+F4 leaves it with the focus back where it was;
 File -> Exit ends the game); Escape closes a menu and leaves the screen as it was.
 """
 
@@ -47,7 +47,7 @@ def choose(d, ear, opening, letter, name, item):
     for _ in range(menu_steps):
         ear.key(d, "Right")
         ear.expect(lambda text: True, "a menu item as Right moves to the next menu")
-    for _ in range(items):
+    for _ in range(items + 1):  # the menu's name first, then each item
         if any(text.startswith(item) for text in ear.heard()):
             break
         ear.key(d, "Down")
@@ -72,7 +72,7 @@ def play(binary):
 
         # Escape closes the menu, and a second one leaves the menu bar: no game starts.
         ear.key(d, "F10")
-        ear.expect(starts("Exit"), "the first menu's item as F10 opens it")
+        ear.expect(exactly("File."), "the first menu's name as F10 opens it")
         ear.key(d, "Escape")
         ear.key(d, "Escape")
         ear.heard()
@@ -81,7 +81,11 @@ def play(binary):
 
         # Info -> About from the title, and back with Alt+F4.
         choose(d, ear, ALT_RETURN, "T", WINDOWS.item_showing("T", "A"), "About")
-        ear.expect(starts(ABOUT_WORDS), "the About card saying what it is and how to leave it")
+        card = ear.expect(starts(ABOUT_WORDS), "the About card saying what it is and how to leave it")
+        check("Tinsel" not in card, "the About card read its address unasked: %r" % card)
+        # Its details on request: flat review's current line.
+        ear.key(d, "KP_8")
+        ear.expect(starts("Made by Brindlewood, 7 Tinsel Lane"), "the About card's details in review")
         ear.key(d, "F4", "Alt_L")
         ear.expect(exactly(TITLE_WORDS), "the title again as the About card goes")
         check(title.active() and not Quiz.showing(title), "the title is not back in front")
@@ -103,8 +107,9 @@ def play(binary):
             check((peak > 1000) == (sounds == "on"), "sounds %s: the bells peaked at %d"
                   % (sounds, peak))
             if sounds == "on":
+                # The choice confirmed in words as the focus goes back to Next.
                 choose(d, ear, ALT_DOWN, "Q", "mnuSoundsOff", "Off")
-                ear.expect(exactly("Next push button."), "the focus back on Next after the menu")
+                ear.expect(exactly("Sounds off. Next push button."), "Sounds Off confirmed")
             ear.key(d, "Return")
             question = ear.expect(QUESTION.match, "the question after Next")
 

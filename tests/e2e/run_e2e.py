@@ -728,6 +728,12 @@ def orca_in_the_childs_language(row):
     orca_game.few_questions_in(BINARY, row)
 
 
+@test("scale_1_5", "scale_2")
+def flat_review_click_with_orca_at_any_scale(row):
+    """At a scale above 1, Orca's flat-review click lands on the city and answers it."""
+    orca_game.flat_review_click_at_scale(BINARY, row[len("scale_"):].replace("_", "."))
+
+
 @test()
 def menus_by_keyboard_with_orca(row):
     """F10 and Alt open the menus on the title and the quiz screen, each item heard and working."""

@@ -1,7 +1,7 @@
 """The real screen reader Orca on a Session, with what it says written to a file.
 
-speech-dispatcher runs with a configuration of its own whose one output module is a shell
-command: each utterance is written as a line "say TEXT", then "spoken" at the listener's pace,
+speech-dispatcher runs with a configuration of its own (and the system's rules for saying
+symbols) whose one output module is a shell command: each utterance is written as a line "say TEXT", then "spoken" at the listener's pace,
 then marked with a line "done". speech-dispatcher stops that command when Orca interrupts, as
 it stops a real voice, so an utterance cut off before its end has no "done": the transcript
 tells what a listener heard whole from what was cut short. speech-dispatcher needs a sound
@@ -44,6 +44,17 @@ printf 'done\\n' >> %(log)s
 READY = "Screen reader on."
 
 
+def _symbols():
+    """The system's rules for saying symbols ("dash" for "-" at Orca's usual level), which a
+    configuration of our own would otherwise go without: the transcript holds what a real
+    voice is given."""
+    try:
+        with open("/etc/speech-dispatcher/speechd.conf") as f:
+            return "".join(line for line in f if line.startswith("SymbolsPreproc"))
+    except OSError:
+        return ""
+
+
 class Orca:
     """speech-dispatcher and Orca on the session's accessibility bus and display, and what
     Orca says. start=False sets up the speech only: start() starts Orca later."""
@@ -66,7 +77,8 @@ class Orca:
         os.chmod(speak, 0o755)
         with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
             f.write('AddModule "log" "sd_generic" "log.conf"\n'
-                    'DefaultModule log\nLanguageDefaultModule "en" "log"\n')
+                    'DefaultModule log\nLanguageDefaultModule "en" "log"\n'
+                    + _symbols())
         with open(os.path.join(modules, "log.conf"), "w") as f:
             # One utterance a message: split only at a character no text holds.
             f.write('GenericExecuteSynth "%s \\\'$DATA\\\'"\n' % speak

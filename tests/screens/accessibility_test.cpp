@@ -82,6 +82,12 @@ QString Question(const Screens& s) {
     return Accessible(s.Control(WindowId::frmCapitals, "lblQuestion"))->text(QAccessible::Name);
 }
 
+// What a reader says for a panel: its label where it has one, else its name.
+QString SaidFor(QAccessibleInterface* panel) {
+    const auto labels = panel->relations(QAccessible::Label);
+    return labels.isEmpty() ? panel->text(QAccessible::Name) : labels.front().first->text(QAccessible::Name);
+}
+
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -98,6 +104,8 @@ private slots:
     void wordsAreForTheEar_data();
     void wordsAreForTheEar();
     void nothingSaysColonDashOrCopyright();
+    void namesAreTheShownTexts_data();
+    void namesAreTheShownTexts();
     void newsOfEachInput();
     void f10OpensTheFirstMenu_data();
     void f10OpensTheFirstMenu();
@@ -111,6 +119,9 @@ private slots:
     void theWinIsHeardOnTheCard();
     void focusMarksThePanelForAChildWhoSeesALittle();
     void listeningStartedMidGameReachesThePanelsAtTheNextQuestion();
+    void listeningStartedHearsWhatIsOnScreen_data();
+    void listeningStartedHearsWhatIsOnScreen();
+    void soundsChoiceIsConfirmed();
 };
 
 void AccessibilityTest::freshQuestion() {
@@ -186,13 +197,14 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<int>("card");
     QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("onRequest");  // in the card's review, not said as it appears
     QTest::newRow("title") << "T" << int(WindowId::frmHome)
-                           << QStringList{"Globetrek", "Press any key to fly round the world!"};
-    QTest::newRow("victory") << "V" << int(WindowId::frmSRight) << QStringList{"You won!"};
-    QTest::newRow("About") << "A" << int(WindowId::frmAbout)
-                           << QStringList{"About Globetrek", "Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
+                           << QStringList{"Globetrek", "Press any key to fly round the world!"} << QStringList{};
+    QTest::newRow("victory") << "V" << int(WindowId::frmSRight) << QStringList{"You won!"} << QStringList{};
+    QTest::newRow("About") << "A" << int(WindowId::frmAbout) << QStringList{"About Globetrek", "Alt F4"}
+                           << QStringList{"Brindlewood", "7 Tinsel Lane, Snowdrift Hollow",
                                           "Frostmarch FM1 2XM", "hello@brindlewood.example.org",
-                                          "Telephone 555 0142", "the Globetrek team", "Alt F4"};
+                                          "Telephone 555 0142", "the Globetrek team"};
     // The quiz screen is named briefly, and heard through its controls.
     RequireRowForEachWindow({WindowId::frmHome, WindowId::frmSRight, WindowId::frmAbout},
                             {WindowId::frmCapitals});
@@ -202,10 +214,18 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
     QFETCH(QString, state);
     QFETCH(int, card);
     QFETCH(QStringList, words);
+    QFETCH(QStringList, onRequest);
     Screens s;
     s.Reach(state);
-    const QString name = Accessible(s.Window(static_cast<WindowId>(card)))->text(QAccessible::Name);
+    QWidget* window = s.Window(static_cast<WindowId>(card));
+    const QString name = Accessible(window)->text(QAccessible::Name);
     for (const QString& phrase : words) QVERIFY2(name.contains(phrase), qPrintable(name));
+    QString review;
+    for (QLabel* label : window->findChildren<QLabel*>()) review += Accessible(label)->text(QAccessible::Name);
+    for (const QString& phrase : onRequest) {
+        QVERIFY2(review.contains(phrase), qPrintable(review));
+        QVERIFY2(!name.contains(phrase), qPrintable(name));
+    }
 }
 
 void AccessibilityTest::wordsAreForTheEar_data() {
@@ -236,9 +256,71 @@ void AccessibilityTest::nothingSaysColonDashOrCopyright() {
         said << screens::QuestionWords(row) << screens::ResultWords(row, false, 0)
              << screens::WonWords();
     for (const auto& window : screens::kAllWindows) said << screens::WindowWords(window.id);
+    said << screens::AboutDetailsWords();
     for (const QString& words : said)
         for (QChar c : {QChar(u':'), QChar(u'-'), QChar(0x00A9)})
             QVERIFY2(!words.contains(c), qPrintable(words));
+}
+
+void AccessibilityTest::namesAreTheShownTexts_data() {
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("no reader") << false;
+    QTest::newRow("a reader listens: the first city carries the question") << true;
+}
+
+void AccessibilityTest::namesAreTheShownTexts() {
+    // Every row of the bank in turn: each panel is named by the text it shows, for a braille
+    // line and voice control, and what is said for it, as the focus lands on it and in a
+    // review, has no hyphen.
+    QFETCH(bool, listening);
+    screens::AssumeScreenReaderListening(listening);
+    Screens s;
+    s.StartGame();  // row 0 first: the draw gives it while no row is asked for
+    int hyphens = 0;
+    for (int row = 0; row < quiz::QuestionBank::RowCount; ++row) {
+        for (int k = 0; k < 4; ++k) {
+            QAccessibleInterface* panel = Accessible(s.Panel(k));
+            const QString shown = QString::fromLatin1(quiz::QuestionBank::Answer(row, k));
+            QCOMPARE(s.Panel(k)->text(), shown);
+            const QString name = panel->text(QAccessible::Name);
+            if (listening && k == 0) {
+                QCOMPARE(name, screens::QuestionWords(row) + u' ' + shown);
+            } else {
+                QCOMPARE(name, shown);
+            }
+            QCOMPARE(SaidFor(panel), screens::ForTheEar(name));
+            // A review and say-all read the text: the name as spoken, the city where the panel
+            // shows it, the news nowhere.
+            QAccessibleTextInterface* text = panel->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->text(0, text->characterCount()), screens::ForTheEar(name));
+            const int city = text->characterCount() - static_cast<int>(shown.size());
+            QVERIFY(panel->rect().contains(text->characterRect(city)));
+            QVERIFY(panel->rect().contains(text->characterRect(text->characterCount() - 1)));
+            if (city > 0) QVERIFY(text->characterRect(city - 1).isEmpty());
+            hyphens += shown.contains(u'-');
+        }
+        // The country: named as shown, reviewed as spoken where a hyphen would be said.
+        QWidget* country = s.Control(WindowId::frmCapitals, "lblQues");
+        QAccessibleInterface* label = Accessible(country);
+        const QString shown = QString::fromLatin1(quiz::QuestionBank::Country(row));
+        QCOMPARE(label->text(QAccessible::Name), shown);
+        if (shown.contains(u'-')) {
+            QAccessibleTextInterface* text = label->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->text(0, text->characterCount()), screens::ForTheEar(shown));
+            for (int k = 0; k < text->characterCount(); ++k)
+                QVERIFY(label->rect().contains(text->characterRect(k)));
+        }
+        if (row + 1 < quiz::QuestionBank::RowCount) {
+            s.DrawRows({row + 1});
+            // A wrong answer, so that a game of every row is never won, then Next.
+            const int wrong = (quiz::QuestionBank::RightColumn(row) + 1) % 4;
+            s.Click(WindowId::frmCapitals, qPrintable(QStringLiteral("lblAns(%1)").arg(wrong)));
+            s.Click(WindowId::frmCapitals, "cmdNext");
+        }
+    }
+    QCOMPARE(hyphens, 4);
 }
 
 void AccessibilityTest::newsOfEachInput() {
@@ -268,8 +350,9 @@ void AccessibilityTest::f10OpensTheFirstMenu_data() {
 }
 
 void AccessibilityTest::f10OpensTheFirstMenu() {
-    // As Alt then Down: the File menu open with its first item chosen; Escape closes it and a
-    // second Escape leaves the menu bar, the screen as it was.
+    // The File menu open with no item chosen, so a reader says the menu's name; Down chooses
+    // its first item; Escape closes it and a second Escape leaves the menu bar, the screen as
+    // it was.
     QFETCH(QString, state);
     QFETCH(int, window);
     const auto id = static_cast<WindowId>(window);
@@ -279,6 +362,9 @@ void AccessibilityTest::f10OpensTheFirstMenu() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     QCOMPARE(menu->objectName(), QStringLiteral("mnuFile"));
+    QVERIFY(!menu->activeAction());
+    QCOMPARE(Accessible(menu)->text(QAccessible::Name), QStringLiteral("File"));
+    QTest::keyClick(menu, Qt::Key_Down);
     QVERIFY(menu->activeAction());
     QCOMPARE(menu->activeAction()->text(), QStringLiteral("Exit"));
     QTest::keyClick(menu, Qt::Key_Escape);
@@ -407,6 +493,42 @@ void AccessibilityTest::listeningStartedMidGameReachesThePanelsAtTheNextQuestion
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
     s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(1)"));
+}
+
+void AccessibilityTest::listeningStartedHearsWhatIsOnScreen_data() {
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a question") << "" << "lblAns(0)"
+                                << "What is the capital of Columbia? Bogota, Tunja, Medellin, Cartagena. Bogota";
+    QTest::newRow("an answer") << "W" << "cmdNext" << "The capital of Columbia is Bogota. Next";
+}
+
+void AccessibilityTest::listeningStartedHearsWhatIsOnScreen() {
+    // A reader started in the middle of a question (or after its answer) hears it as the
+    // focus is put on the control that carries it.
+    QFETCH(QString, play);
+    QFETCH(QString, focused);
+    QFETCH(QString, said);
+    Screens s;
+    s.StartGame();
+    s.Play(play.toStdString());
+    QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
+    screens::AssumeScreenReaderListening(true);
+    QCOMPARE(FocusName(s), focused);
+    QCOMPARE(Said(s), said);
+}
+
+void AccessibilityTest::soundsChoiceIsConfirmed() {
+    screens::AssumeScreenReaderListening(true);
+    Screens s;
+    s.StartGame();
+    s.Key(WindowId::frmCapitals, Qt::Key_Down, {});
+    s.Settle();
+    s.Trigger(WindowId::frmCapitals, "mnuSoundsOff");
+    QCOMPARE(Said(s), QStringLiteral("Sounds off. Tunja"));
+    s.Trigger(WindowId::frmCapitals, "mnuSoundsOn");
+    QCOMPARE(Said(s), QStringLiteral("Sounds on. Tunja"));
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -76,10 +76,12 @@ void ReaderPresenceTest::readerComingAndGoingMidQuestion() {
     s.StartGame();
     Tab(s);
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));  // Next waits for an answer
-    // A reader starts: the cities are one Tab away at once, not from the next question on.
+    // A reader starts: the focus goes to the first city at once, with the question, and the
+    // cities take the focus from now on, not from the next question on.
     screens::AssumeScreenReaderListening(true);
-    Tab(s);
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
+    Tab(s);
+    QCOMPARE(FocusName(s), QStringLiteral("lblAns(1)"));
     // It quits with the focus on a city: the focus goes back where keys reach without one.
     screens::AssumeScreenReaderListening(false);
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));

@@ -116,7 +116,10 @@ private:
     void Send(const QByteArray& reply) { send(client_, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL); }
 
     void Serve() {
-        std::optional<std::chrono::steady_clock::time_point> closeAt;
+        // When a client that reads no more is closed; never while none is pending. (A plain
+        // time point: GCC 12 takes an optional one here for a maybe-uninitialised read.)
+        constexpr auto kNever = std::chrono::steady_clock::time_point::max();
+        auto closeAt = kNever;
         for (;;) {
             switch (command_.load()) {
             case Stop:
@@ -142,11 +145,11 @@ private:
                 break;
             }
             command_ = None;
-            if (closeAt && std::chrono::steady_clock::now() > *closeAt) {
+            if (closeAt != kNever && std::chrono::steady_clock::now() > closeAt) {
                 Close(client_);
-                closeAt.reset();
+                closeAt = kNever;
             }
-            pollfd fds[2] = {{listening_, POLLIN, 0}, {closeAt ? -1 : client_, POLLIN, 0}};
+            pollfd fds[2] = {{listening_, POLLIN, 0}, {closeAt != kNever ? -1 : client_, POLLIN, 0}};
             if (poll(fds, 2, 10) <= 0) continue;
             if (fds[0].revents & POLLIN) {
                 Close(client_);
