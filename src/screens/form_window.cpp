@@ -1,16 +1,15 @@
 #include "screens/form_window.h"
 
 #include "language/language.h"
+#include "listening/spoken_words.h"
 #include "screens/design.h"
 #include "screens/placed_accessibles.h"
-#include "screens/spoken_words.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -20,20 +19,12 @@
 namespace screens {
 
 QPixmap Picture(const QString& path) {
-    // Kept for the run: QPixmapCache lets go of a pixmap that no window has held for some
-    // seconds, and the quiz screen's next opening would decode the map again (2 ms). Never
-    // destroyed, as no pixmap may be destroyed after the application.
-    static QHash<QString, QPixmap>& decoded = *new QHash<QString, QPixmap>;
     // Qt reads the pixel ratio 2 from a file named @2x.
     const QString dense = QString(path).insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
-    const QString file = qApp->devicePixelRatio() > 1.0 && QFile::exists(dense) ? dense : path;
-    auto kept = decoded.constFind(file);
-    if (kept == decoded.cend()) {
-        QPixmap pixmap;
-        if (!pixmap.load(file) && file == dense) pixmap.load(path);
-        kept = decoded.insert(file, pixmap);
-    }
-    return *kept;
+    QPixmap pixmap;
+    if (qApp->devicePixelRatio() > 1.0 && QFile::exists(dense) && pixmap.load(dense)) return pixmap;
+    pixmap.load(path);
+    return pixmap;
 }
 
 QString PictureIn(const QString& path, const QString& code) {
@@ -68,7 +59,7 @@ FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const Fo
     // A screen reader names the window as it appears, before anything else: for a card, by
     // the words its picture shows, written for the ear; the quiz screen briefly, instead of
     // its long caption.
-    const QString words = WindowWords(id);
+    const QString words = listening::WindowWords(id);
     if (!words.isEmpty()) setAccessibleName(words);
 }
 

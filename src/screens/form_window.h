@@ -83,7 +83,7 @@ private:
     bool pinnedTopLeft_ = false;
 };
 
-// A picture from the resources, decoded once per run and kept.
+// A picture from the resources, decoded once per run (QPixmap::load keeps it in QPixmapCache).
 QPixmap Picture(const QString& path);
 
 // The picture in a language: a card's words are drawn into it, so each language has its own
