@@ -4,9 +4,9 @@
 #include "quiz/overloaded.h"
 #include "screens/design.h"
 #include "screens/quiz_controls.h"
-#include "screens/read_aloud.h"
-#include "screens/reader_presence.h"
-#include "screens/spoken_words.h"
+#include "listening/read_aloud.h"
+#include "listening/reader_presence.h"
+#include "listening/spoken_words.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -141,7 +141,7 @@ void frmCapitals::PrepareFirstOpening() {
     }
 }
 
-frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
+frmCapitals::frmCapitals(app::WindowRegistry& registry, const app::Services& services)
     : FormWindow(registry, kId, kDesign), services_(services) {
     HoldEventsWhileBuilt(this);
     // The window's font is its controls' font; the menu bar keeps the desktop's.
@@ -193,18 +193,18 @@ void frmCapitals::BuildControls() {
     if (services_.remark) {
         std::vector<QWidget*> resting(lblAns_.begin(), lblAns_.end());
         resting.insert(resting.end(), {lblQuestion, lblQues_, cmdNext_, cmdHome});
-        new PointerRest(std::move(resting),
+        new listening::PointerRest(std::move(resting),
                         [this](int k) {
                             switch (k - quiz::QuestionBank::AnswerCount) {
                             case 0:  // the question's line
                             case 1:  // the country
-                                return services_.remark(QuestionWords(QuesNum_));
+                                return services_.remark(listening::QuestionWords(QuesNum_));
                             case 2:
-                                return services_.remark(NextWords());
+                                return services_.remark(listening::NextWords());
                             case 3:
-                                return services_.remark(HomeWords());
+                                return services_.remark(listening::HomeWords());
                             default:
-                                return services_.remark(CityWords(QuesNum_, k));
+                                return services_.remark(listening::CityWords(QuesNum_, k));
                             }
                         },
                         this);
@@ -289,13 +289,13 @@ void frmCapitals::mnuFileExit_Click() { registry_.End(); }
 void frmCapitals::mnuSoundsOff_Click() {
     mnuSoundsOn_->setEnabled(true);
     mnuSoundsOff_->setEnabled(false);
-    speech_->Confirm(SoundsWords(false));
+    speech_->Confirm(listening::SoundsWords(false));
 }
 
 void frmCapitals::mnuSoundsOn_Click() {
     mnuSoundsOff_->setEnabled(true);
     mnuSoundsOn_->setEnabled(false);
-    speech_->Confirm(SoundsWords(true));
+    speech_->Confirm(listening::SoundsWords(true));
 }
 
 void frmCapitals::mnuInfoAbout_Click() { registry_.Show(app::WindowId::frmAbout); }
@@ -365,18 +365,18 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
     speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
     // What a listener hears of them, read once, for the screen reader and for the voice.
-    const QuizNews news = NewsOf(effects, QuesNum_, game_.RightAnswers());
+    const listening::QuizNews news = listening::NewsOf(effects, QuesNum_, game_.RightAnswers());
     speech_->AfterEffects(news, QuesNum_, card);
     // Read aloud: the question and the result (after the bells, which `say` waits for). The
     // win is the victory card's to say, as it appears.
-    if (services_.say && (news.kind == QuizNews::Question || news.kind == QuizNews::Result))
+    if (services_.say && (news.kind == listening::QuizNews::Question || news.kind == listening::QuizNews::Result))
         services_.say(news.words, {});
 }
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {
     // Home and Next leave the arrow keys to their window; for a listener they step on as Tab.
     bool forward = true;
-    if (ScreenReaderListening() && StepsFocus(*event, &forward)) {
+    if (listening::ScreenReaderListening() && StepsFocus(*event, &forward)) {
         focusNextPrevChild(forward);
         return;
     }

@@ -4,8 +4,8 @@
 #include "screens/device_pixels.h"
 #include "screens/placed_accessibles.h"
 #include "screens/quiz_controls.h"
-#include "screens/reader_presence.h"
-#include "screens/spoken_words.h"
+#include "listening/reader_presence.h"
+#include "listening/spoken_words.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -57,7 +57,7 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name && panel_ ? ForTheEar(Panel()->text(QAccessible::Name)) : QString();
+        return t == QAccessible::Name && panel_ ? listening::ForTheEar(Panel()->text(QAccessible::Name)) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
@@ -92,7 +92,7 @@ public:
         // The news it carries, if any, then the city as shown.
         if (t == QAccessible::Name)
             return Panel()->accessibleName().isEmpty() ? Panel()->text() : Panel()->accessibleName();
-        if (t == QAccessible::Description) return MarkedRight(*Panel()) ? MarkedRightWords() : QString();
+        if (t == QAccessible::Description) return MarkedRight(*Panel()) ? listening::MarkedRightWords() : QString();
         return QAccessibleWidget::text(t);
     }
 
@@ -145,7 +145,7 @@ public:
 
 private:
     AnswerPanel* Panel() const { return static_cast<AnswerPanel*>(widget()); }
-    QString Spoken() const override { return ForTheEar(text(QAccessible::Name)); }
+    QString Spoken() const override { return listening::ForTheEar(text(QAccessible::Name)); }
 
     SpokenLabel* spoken_;
     QAccessible::Id spokenId_;
@@ -168,7 +168,7 @@ public:
     }
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value) return ProgressWords(RightAnswers());
+        if (t == QAccessible::Value) return listening::ProgressWords(RightAnswers());
         if (t == QAccessible::Name || t == QAccessible::Description) return {};
         return QAccessibleWidget::text(t);
     }
@@ -314,7 +314,7 @@ QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
     UpdateKeyAnswers();
     // A reader that starts or quits while the screen is open: a city that keeps the focus
     // once no reader listens hands it to the control the keys reach without one.
-    QObject::connect(ReaderPresence::Instance(), &ReaderPresence::changed, controls_.cmdHome,
+    QObject::connect(listening::ReaderPresence::Instance(), &listening::ReaderPresence::changed, controls_.cmdHome,
                      [this](bool listening) {
                          UpdateKeyAnswers();
                          if (listening) TellAfresh();
@@ -337,7 +337,7 @@ QuizSpeech::~QuizSpeech() {
 }
 
 void HoldEventsWhileBuilt(QWidget* window) {
-    if (!ScreenReaderListening()) return;
+    if (!listening::ScreenReaderListening()) return;
     newWindow = window;
     InstallHold();
     // Built and shown in one handler; once it returns, the window is a reader's to find.
@@ -348,7 +348,7 @@ void HoldEventsWhileBuilt(QWidget* window) {
 }
 
 void QuizSpeech::UpdateKeyAnswers() {
-    const Qt::FocusPolicy policy = ScreenReaderListening() ? Qt::TabFocus : Qt::NoFocus;
+    const Qt::FocusPolicy policy = listening::ScreenReaderListening() ? Qt::TabFocus : Qt::NoFocus;
     for (AnswerPanel* panel : controls_.lblAns) panel->setFocusPolicy(policy);
 }
 
@@ -365,7 +365,7 @@ std::vector<QObject*> Quiet(const SpokenControls& c) {
 void QuizSpeech::BeforeEffects() {
     ReportChanges();  // what the last input changed, before anything more changes
     // A client of the bridge that is no screen reader still hears each change once.
-    if (!ScreenReaderListening() && !QAccessible::isActive()) return;
+    if (!listening::ScreenReaderListening() && !QAccessible::isActive()) return;
     quietControls = Quiet(controls_);
     looks.clear();
     for (QObject* control : quietControls) looks.push_back(LookOf(control));
@@ -373,8 +373,8 @@ void QuizSpeech::BeforeEffects() {
     // The window not yet shown: a reader knows nothing of its controls, and reads them as it
     // finds them, so the first question's changes go unreported. Each event is a D-Bus message
     // and a round of questions from the reader while the window's first paint is due.
-    unseen_ = ScreenReaderListening() && !controls_.cmdHome->window()->isVisible();
-    if (!ScreenReaderListening()) return;  // reported as soon as the effects are applied
+    unseen_ = listening::ScreenReaderListening() && !controls_.cmdHome->window()->isVisible();
+    if (!listening::ScreenReaderListening()) return;  // reported as soon as the effects are applied
     InstallHold();
     focusBefore_ = controls_.cmdHome->window()->focusWidget();
     if (focusBefore_) focusBefore_->clearFocus();
@@ -391,14 +391,14 @@ void QuizSpeech::ReportChanges() {
     for (std::size_t i = 0; i < quiet.size(); ++i) screens::ReportChanges(quiet[i], looks[i]);
 }
 
-void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card) {
-    if (news.kind == QuizNews::Question || news.kind == QuizNews::Result) shown_ = news;
-    if (news.kind == QuizNews::Question) {
+void QuizSpeech::AfterEffects(const listening::QuizNews& news, quiz::Row asked, QWidget* card) {
+    if (news.kind == listening::QuizNews::Question || news.kind == listening::QuizNews::Result) shown_ = news;
+    if (news.kind == listening::QuizNews::Question) {
         // One phrase, on the label read first.
-        controls_.lblQuestion->setAccessibleName(QuestionPhrase(asked));
+        controls_.lblQuestion->setAccessibleName(listening::QuestionPhrase(asked));
         for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
             controls_.lblAns[static_cast<std::size_t>(k)]->setProperty(
-                kWhereAmI, QuestionPhrase(asked) + u' ' + PlaceWords(asked, k));
+                kWhereAmI, listening::QuestionPhrase(asked) + u' ' + listening::PlaceWords(asked, k));
         UpdateKeyAnswers();
     }
     if (!holding_) return;
@@ -408,24 +408,24 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
     }
     QWidget* carrier = nullptr;
     switch (news.kind) {
-    case QuizNews::None:
+    case listening::QuizNews::None:
         carrier = focusBefore_;  // nothing happened: the focus goes back
         break;
-    case QuizNews::Question:
+    case listening::QuizNews::Question:
         carrier = controls_.lblAns.front();
         break;
-    case QuizNews::Result:
+    case listening::QuizNews::Result:
         carrier = controls_.cmdNext;
         break;
-    case QuizNews::Won:
+    case listening::QuizNews::Won:
         if (card) card->setAccessibleName(news.words);  // said as the card appears
         break;
     }
-    if (carrier && news.kind != QuizNews::None) Carry(carrier, news.words);
+    if (carrier && news.kind != listening::QuizNews::None) Carry(carrier, news.words);
 
     // The focus at once; the changes a moment later, once the reader has begun to speak: it
     // works through every event before it says what the focus brought.
-    if (carrier && news.kind != QuizNews::Won && carrier->isEnabled() && carrier->isVisible()) {
+    if (carrier && news.kind != listening::QuizNews::Won && carrier->isEnabled() && carrier->isVisible()) {
         passing = carrier;
         carrier->setFocus(Qt::TabFocusReason);
         passing = nullptr;
@@ -436,15 +436,15 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
 
 void QuizSpeech::TellAfresh() {
     QWidget* carrier = nullptr;
-    if (shown_.kind == QuizNews::Question) carrier = controls_.lblAns.front();
-    if (shown_.kind == QuizNews::Result) carrier = controls_.cmdNext;
+    if (shown_.kind == listening::QuizNews::Question) carrier = controls_.lblAns.front();
+    if (shown_.kind == listening::QuizNews::Result) carrier = controls_.cmdNext;
     if (!carrier || !carrier->isEnabled() || !carrier->isVisible()) return;
     Carry(carrier, shown_.words);
     carrier->setFocus(Qt::OtherFocusReason);
 }
 
 void QuizSpeech::Confirm(const QString& words) {
-    if (!ScreenReaderListening()) return;
+    if (!listening::ScreenReaderListening()) return;
     if (QWidget* focus = controls_.cmdHome->window()->focusWidget()) Carry(focus, words);
 }
 

@@ -2,7 +2,7 @@
 
 #include "quiz/question_bank.h"
 #include "quiz/rule_of_play.h"
-#include "screens/spoken_words.h"
+#include "listening/spoken_words.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,7 +59,7 @@ public:
     void BeforeEffects();
     // After them: the news told by the focus, the changes reported. `card` is the victory
     // card when the effects showed it.
-    void AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card);
+    void AfterEffects(const listening::QuizNews& news, quiz::Row asked, QWidget* card);
     // What a menu's choice did, told by the control the focus goes back to as the menu closes.
     void Confirm(const QString& words);
 
@@ -77,7 +77,7 @@ private:
 
     SpokenControls controls_;
     QPointer<QWidget> focusBefore_;
-    QuizNews shown_;  // the question or the result on screen, heard or not
+    listening::QuizNews shown_;  // the question or the result on screen, heard or not
     bool holding_ = false;
     bool unseen_ = false;  // the changes held are of a window no reader has seen yet
     QTimer report_;

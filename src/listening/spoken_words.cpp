@@ -1,4 +1,4 @@
-#include "screens/spoken_words.h"
+#include "listening/spoken_words.h"
 
 #include "language/language.h"
 
@@ -7,7 +7,7 @@
 
 #include <variant>
 
-namespace screens {
+namespace listening {
 namespace {
 
 QString Words(const char* phrase) { return QCoreApplication::translate("SpokenWords", phrase); }
@@ -143,4 +143,4 @@ QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers)
     return news;
 }
 
-}  // namespace screens
+}  // namespace listening

@@ -1,4 +1,4 @@
-#include "screens/reader_presence.h"
+#include "listening/reader_presence.h"
 
 #include <QAccessible>
 #include <QDBusArgument>
@@ -16,7 +16,7 @@
 #include <QtGui/private/dbusconnection_p.h>
 #include <QtGui/private/qspiaccessiblebridge_p.h>
 
-namespace screens {
+namespace listening {
 namespace {
 
 const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
@@ -225,4 +225,4 @@ void ReaderPresence::Set(bool listening) {
     if (Listening() != before) emit changed(Listening());
 }
 
-}  // namespace screens
+}  // namespace listening

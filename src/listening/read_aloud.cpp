@@ -1,7 +1,7 @@
-#include "screens/read_aloud.h"
+#include "listening/read_aloud.h"
 
-#include "screens/reader_presence.h"
-#include "screens/spoken_words.h"
+#include "listening/reader_presence.h"
+#include "listening/spoken_words.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace screens {
+namespace listening {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -100,7 +100,7 @@ private:
 
 }  // namespace
 
-Services WithReadAloud(Services services, QObject& owner) {
+app::Services WithReadAloud(app::Services services, QObject& owner) {
     if (!services.say) return services;
     auto bellsEnd = std::make_shared<Clock::time_point>();
     if (services.playCue) {
@@ -126,7 +126,7 @@ Services WithReadAloud(Services services, QObject& owner) {
     return services;
 }
 
-void SayOnAppearing(QWidget& window, app::WindowId id, const Services& services) {
+void SayOnAppearing(QWidget& window, app::WindowId id, const app::Services& services) {
     if (!services.say || id == app::WindowId::frmCapitals) return;
     const QString words = WindowWords(id);
     if (words.isEmpty()) return;
@@ -188,4 +188,4 @@ bool PointerRest::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-}  // namespace screens
+}  // namespace listening

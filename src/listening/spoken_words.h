@@ -12,7 +12,7 @@
 
 #include <QString>
 
-namespace screens {
+namespace listening {
 
 // Text made fit to be spoken: a hyphen between words as a space, a colon as a comma, no
 // copyright sign, no run of spaces.
@@ -65,4 +65,4 @@ struct QuizNews {
 // right answers so far.
 QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers);
 
-}  // namespace screens
+}  // namespace listening
