@@ -1,7 +1,7 @@
 #include "app/window_registry.h"
 #include "language/language.h"
-#include "screens/menu_style.h"
 #include "listening/reader_presence.h"
+#include "screens/menu_style.h"
 #include "screens/register_screens.h"
 #include "sound/play_cue.h"
 #include "speech/voice.h"

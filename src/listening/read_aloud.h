@@ -4,8 +4,8 @@
 // pointer resting on a city. The words themselves are the screen reader's (spoken_words.h);
 // the voice is the Services' `say` and `hush` (app/services.h).
 
-#include "app/window_registry.h"
 #include "app/services.h"
+#include "app/window_registry.h"
 
 #include <QObject>
 #include <QTimer>

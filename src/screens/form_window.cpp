@@ -1,9 +1,9 @@
 #include "screens/form_window.h"
 
 #include "language/language.h"
+#include "listening/spoken_words.h"
 #include "screens/design.h"
 #include "screens/placed_accessibles.h"
-#include "listening/spoken_words.h"
 
 #include <QAccessible>
 #include <QApplication>

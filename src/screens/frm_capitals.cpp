@@ -1,12 +1,13 @@
 #include "screens/frm_capitals.h"
 
 #include "language/language.h"
-#include "quiz/overloaded.h"
-#include "screens/design.h"
-#include "screens/quiz_controls.h"
+#include "listening/event_hold.h"
 #include "listening/read_aloud.h"
 #include "listening/reader_presence.h"
 #include "listening/spoken_words.h"
+#include "quiz/overloaded.h"
+#include "screens/design.h"
+#include "screens/quiz_controls.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -143,7 +144,7 @@ void frmCapitals::PrepareFirstOpening() {
 
 frmCapitals::frmCapitals(app::WindowRegistry& registry, const app::Services& services)
     : FormWindow(registry, kId, kDesign), services_(services) {
-    HoldEventsWhileBuilt(this);
+    listening::EventHold::Instance().WhileBuilt(this);
     // The window's font is its controls' font; the menu bar keeps the desktop's.
     Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();

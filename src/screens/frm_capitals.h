@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/services.h"
 #include "quiz/rule_of_play.h"
 #include "screens/form_window.h"
 #include "screens/frm_capitals_speech.h"
-#include "app/services.h"
 
 #include <array>
 #include <memory>

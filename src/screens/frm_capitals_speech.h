@@ -1,8 +1,7 @@
 #pragma once
 
-#include "quiz/question_bank.h"
-#include "quiz/rule_of_play.h"
 #include "listening/spoken_words.h"
+#include "quiz/question_bank.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,11 +28,6 @@ struct SpokenControls {
     QPushButton* cmdNext;
     QPushButton* cmdHome;
 };
-
-// While a screen reader listens, the accessibility events of the controls of `window`, being
-// built, go nowhere until the handler building and showing it has returned: the reader knew
-// nothing of them, and each is a D-Bus message the game sends before its first paint.
-void HoldEventsWhileBuilt(QWidget* window);
 
 // The quiz screen for a player who listens: the answer panels as push buttons that keys
 // reach and press, and every question and result told by the focus as it moves on to the
@@ -72,7 +66,7 @@ private:
     // control that carried it, with the focus put there.
     void TellAfresh();
     // Reports, once each, what changed while the events were held, and holds them no more.
-    void ReportChanges();
+    void ReportHeldChanges();
     void ClearNews(QWidget* carrier);
 
     SpokenControls controls_;

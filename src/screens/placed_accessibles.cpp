@@ -1,8 +1,8 @@
 #include "screens/placed_accessibles.h"
 
+#include "listening/spoken_words.h"
 #include "screens/device_pixels.h"
 #include "screens/form_window.h"
-#include "listening/spoken_words.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/window_registry.h"
 #include "app/services.h"
+#include "app/window_registry.h"
 
 namespace screens {
 

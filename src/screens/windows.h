@@ -4,12 +4,12 @@
 // and preparations, the tests' window notation and its sizes) reads this table. Each window's
 // caption and other design data are in its own unit.
 
+#include "app/services.h"
 #include "app/window_registry.h"
 #include "screens/frm_about.h"
 #include "screens/frm_capitals.h"
 #include "screens/frm_home.h"
 #include "screens/frm_sright.h"
-#include "app/services.h"
 
 #include <array>
 #include <cstddef>
