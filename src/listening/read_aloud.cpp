@@ -1,5 +1,6 @@
 #include "listening/read_aloud.h"
 
+#include "common/clock.h"
 #include "listening/reader_presence.h"
 #include "listening/spoken_words.h"
 
@@ -15,8 +16,6 @@
 
 namespace listening {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Long enough for the accessibility bus to answer on a busy machine, too short for a child
 // to wait for.
@@ -102,10 +101,10 @@ private:
 
 app::Services WithReadAloud(app::Services services, QObject& owner) {
     if (!services.say) return services;
-    auto bellsEnd = std::make_shared<Clock::time_point>();
+    auto bellsEnd = std::make_shared<common::Clock::time_point>();
     if (services.playCue) {
         services.playCue = [bellsEnd, play = services.playCue](const QString& path) {
-            *bellsEnd = Clock::now() + kBellsHeard;
+            *bellsEnd = common::Clock::now() + kBellsHeard;
             play(path);
         };
     }
@@ -115,7 +114,7 @@ app::Services WithReadAloud(app::Services services, QObject& owner) {
         if (ScreenReaderListening()) return;
         if (cuts) cuts->ForInput();
         const auto untilBellsEnd =
-            std::chrono::ceil<std::chrono::milliseconds>(*bellsEnd - Clock::now());
+            std::chrono::ceil<std::chrono::milliseconds>(*bellsEnd - common::Clock::now());
         say(words, std::max(after, untilBellsEnd));
     };
     if (services.remark) {
