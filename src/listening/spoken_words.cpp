@@ -1,11 +1,10 @@
 #include "listening/spoken_words.h"
 
 #include "language/language.h"
+#include "quiz/rule_of_play.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-
-#include <variant>
 
 namespace listening {
 namespace {
@@ -126,21 +125,6 @@ QString AboutDetailsWords() {
                                    "Made by Brindlewood, 7 Tinsel Lane, Snowdrift Hollow, Frostmarch FM1 2XM. "
                                    "hello@brindlewood.example.org. Telephone 555 0142. "
                                    "Programming, the Globetrek team."));
-}
-
-QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers) {
-    QuizNews news;
-    for (const quiz::Effect& effect : effects) {
-        if (std::holds_alternative<quiz::RequestNewQuestion>(effect)) {
-            news = {QuizNews::Question, QuestionWords(asked)};
-        } else if (const auto* e = std::get_if<quiz::SetAnsState>(&effect);
-                   e && e->value != quiz::kAfterNext) {
-            news = {QuizNews::Result, ResultWords(asked, e->value == quiz::kRight, rightAnswers)};
-        } else if (std::holds_alternative<quiz::ShowVictoryCard>(effect)) {
-            news = {QuizNews::Won, WonWords()};
-        }
-    }
-    return news;
 }
 
 }  // namespace listening

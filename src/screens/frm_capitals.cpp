@@ -342,6 +342,7 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
     using namespace quiz;
     auto panel = [this](std::int16_t index) { return lblAns_[static_cast<std::size_t>(index)]; };
     QWidget* card = nullptr;
+    listening::QuizNews news;  // what a listener hears of them, for the screen reader and the voice
     const auto apply = Overloaded{
         // Top then Left: both put the outer corner at the screen's top-left.
         [this](const SetWindowTop&) { PlaceAtScreenTopLeft(); },
@@ -352,25 +353,32 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
         [&](const SetPanelColour& e) {
             SetColours(panel(e.index), kAnswerTextColour, static_cast<std::uint32_t>(e.colour));
         },
-        [](const SetAnsState&) {},  // the game keeps it
+        [&](const SetAnsState& e) {  // the game keeps it; a judged answer is the listener's news
+            if (e.value != kAfterNext)
+                news = listening::QuizNews::Judged(QuesNum_, e.value == kRight, game_.RightAnswers());
+        },
         [this](const SetSleighLeft& e) {
             imgBus_->move(Px(e.twips), imgBus_->y());
             imgBus_->SetRightAnswers(game_.RightAnswers());
         },
         [this](const SetSleighTop& e) { imgBus_->move(imgBus_->x(), Px(e.twips)); },
-        [this](const RequestNewQuestion&) { NewQuestion(); },
+        [&](const RequestNewQuestion&) {
+            NewQuestion();
+            news = listening::QuizNews::Asked(QuesNum_);
+        },
         [this](const RequestBells&) { services_.playCue(kBellsFile); },
-        [&](const ShowVictoryCard&) { card = registry_.Show(app::WindowId::frmSRight); },
+        [&](const ShowVictoryCard&) {
+            card = registry_.Show(app::WindowId::frmSRight);
+            news = listening::QuizNews::Win();
+        },
         [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
     };
     speech_->BeforeEffects();
     for (const Effect& effect : effects) std::visit(apply, effect);
-    // What a listener hears of them, read once, for the screen reader and for the voice.
-    const listening::QuizNews news = listening::NewsOf(effects, QuesNum_, game_.RightAnswers());
     speech_->AfterEffects(news, QuesNum_, card);
     // Read aloud: the question and the result (after the bells, which `say` waits for). The
     // win is the victory card's to say, as it appears.
-    if (services_.say && (news.kind == listening::QuizNews::Question || news.kind == listening::QuizNews::Result))
+    if (services_.say && (news.kind == news.Question || news.kind == news.Result))
         services_.say(news.words, {});
 }
 

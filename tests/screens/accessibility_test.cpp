@@ -324,22 +324,32 @@ void AccessibilityTest::namesAreTheShownTexts() {
 }
 
 void AccessibilityTest::newsOfEachInput() {
-    // Row 0 is Columbia, panel 0 right; row 81 Paraguay, panel 2 right.
-    using News = listening::QuizNews;
-    quiz::RuleOfPlay game;
-    QCOMPARE(listening::NewsOf(game.Handle(quiz::GameStart{}), 81, 0),
-             (News{News::Question, "What is the capital of Paraguay? Villarrica, Luque, Asuncion, Concepcion."}));
-    QCOMPARE(listening::NewsOf(game.Handle(quiz::Answer{0, 81, true}), 81, 0),
-             (News{News::Result, "The capital of Paraguay is Asuncion."}));
-    QCOMPARE(listening::NewsOf(game.Handle(quiz::Answer{2, 81, true}), 81, 0), News{});  // answered
-    QCOMPARE(listening::NewsOf(game.Handle(quiz::Next{}), 0, 0).kind, News::Question);
-    for (int right = 1; right < 24; ++right) {
-        QCOMPARE(listening::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, right),
-                 (News{News::Result, QStringLiteral("Right! Bogota. %1 of 24.").arg(right)}));
-        game.Handle(quiz::Next{});
+    // The news the quiz screen gathers from each input's effects, as the voice is asked to
+    // say it. Row 81 is Paraguay, panel 2 right; every question after it row 0, Columbia,
+    // panel 0 right.
+    Screens s(true);
+    s.DrawRows({81});
+    s.StartGame();
+    const auto heard = [&s] { return s.Spoken().last(); };
+    QCOMPARE(heard(), "say: What is the capital of Paraguay? Villarrica, Luque, Asuncion, Concepcion.");
+    s.Click(WindowId::frmCapitals, "lblAns(0)");
+    QCOMPARE(heard(), QStringLiteral("say: The capital of Paraguay is Asuncion."));
+    const qsizetype answered = s.Spoken().size();
+    s.Click(WindowId::frmCapitals, "lblAns(2)");  // answered already: no news
+    QCOMPARE(s.Spoken().size(), answered);
+    s.Click(WindowId::frmCapitals, "cmdNext");
+    QCOMPARE(heard(), "say: " + listening::QuestionWords(0));
+    for (int right = 1; right < quiz::kRightAnswersToWin; ++right) {
+        s.Click(WindowId::frmCapitals, "lblAns(0)");
+        QCOMPARE(heard(), QStringLiteral("say after the bells: Right! Bogota. %1 of 24.").arg(right));
+        s.Click(WindowId::frmCapitals, "cmdNext");
     }
-    QCOMPARE(listening::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, 24),
-             (News{News::Won, "24 of 24. You won!"}));
+    // The win is the card's news, which it says as it appears: the quiz screen says no result.
+    s.Click(WindowId::frmCapitals, "lblAns(0)");
+    QCOMPARE(s.Spoken().mid(s.Spoken().size() - 2),
+             (QStringList{"hush", "say after the bells: " + listening::WindowWords(WindowId::frmSRight)}));
+    s.Settle();
+    QCOMPARE(s.Loaded(), QStringLiteral("V"));
 }
 
 void AccessibilityTest::f10OpensTheFirstMenu_data() {
