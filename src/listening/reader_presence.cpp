@@ -150,8 +150,8 @@ void ReaderPresence::BringBridgeOn() {
     // Elsewhere it reads the status once, when the bus's launcher appears. Reading it again
     // is what it does then: it connects to the accessibility bus if accessibility is on now,
     // and tells the bridge, which registers the program with the registry.
-    QObject* status_reader = bridge->*Get(BridgeStatus{});
-    QMetaObject::invokeMethod(status_reader, "serviceRegistered", Qt::QueuedConnection);
+    QObject* statusReader = bridge->*Get(BridgeStatus{});
+    QMetaObject::invokeMethod(statusReader, "serviceRegistered", Qt::QueuedConnection);
 }
 
 void ReaderPresence::BridgeActive(bool active) {

@@ -384,9 +384,9 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {
     // Home and Next leave the arrow keys to their window; for a listener they step on as Tab.
-    bool forward = true;
-    if (listening::ScreenReaderListening() && StepsFocus(*event, &forward)) {
-        focusNextPrevChild(forward);
+    if (const std::optional<bool> forward = StepsFocus(*event);
+        forward && listening::ScreenReaderListening()) {
+        focusNextPrevChild(*forward);
         return;
     }
     FormWindow::keyPressEvent(event);

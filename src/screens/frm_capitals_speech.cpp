@@ -25,7 +25,7 @@ constexpr int kReportAfterMs = 250;
 
 std::vector<QObject*> Quiet(const SpokenControls& c) {
     std::vector<QObject*> quiet(c.lblAns.begin(), c.lblAns.end());
-    quiet.insert(quiet.end(), {c.lblQuestion, c.lblQues, c.imgBus, c.cmdNext, c.cmdHome});
+    quiet.insert(quiet.end(), {c.questionStart, c.country, c.imgBus, c.cmdNext, c.cmdHome});
     return quiet;
 }
 
@@ -101,7 +101,7 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
     if (news.kind == QuizNews::Question || news.kind == QuizNews::Result) shown_ = news;
     if (news.kind == QuizNews::Question) {
         // One phrase, on the label read first.
-        controls_.lblQuestion->setAccessibleName(listening::QuestionPhrase(asked));
+        controls_.questionStart->setAccessibleName(listening::QuestionPhrase(asked));
         for (int k = 0; k < quiz::QuestionBank::AnswerCount; ++k)
             controls_.lblAns[static_cast<std::size_t>(k)]->setProperty(
                 kWhereAmI, listening::QuestionPhrase(asked) + u' ' + listening::PlaceWords(asked, k));

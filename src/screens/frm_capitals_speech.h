@@ -22,8 +22,8 @@ class SleighPicture;
 // The quiz screen's controls that a listener needs.
 struct SpokenControls {
     std::array<AnswerPanel*, quiz::QuestionBank::AnswerCount> lblAns;
-    QLabel* lblQuestion;
-    QLabel* lblQues;
+    QLabel* questionStart;  // lblQuestion: the question's own words, before the country
+    QLabel* country;        // lblQues: the country asked about
     SleighPicture* imgBus;
     QPushButton* cmdNext;
     QPushButton* cmdHome;
