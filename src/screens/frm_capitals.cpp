@@ -195,20 +195,20 @@ void frmCapitals::BuildControls() {
         std::vector<QWidget*> resting(lblAns_.begin(), lblAns_.end());
         resting.insert(resting.end(), {lblQuestion, lblQues_, cmdNext_, cmdHome});
         new listening::PointerRest(std::move(resting),
-                        [this](int k) {
-                            switch (k - quiz::QuestionBank::AnswerCount) {
-                            case 0:  // the question's line
-                            case 1:  // the country
-                                return services_.remark(listening::QuestionWords(QuesNum_));
-                            case 2:
-                                return services_.remark(listening::NextWords());
-                            case 3:
-                                return services_.remark(listening::HomeWords());
-                            default:
-                                return services_.remark(listening::CityWords(QuesNum_, k));
-                            }
-                        },
-                        this);
+                                   [this](int k) {
+                                       switch (k - quiz::QuestionBank::AnswerCount) {
+                                       case 0:  // the question's line
+                                       case 1:  // the country
+                                           return services_.remark(listening::QuestionWords(QuesNum_));
+                                       case 2:
+                                           return services_.remark(listening::NextWords());
+                                       case 3:
+                                           return services_.remark(listening::HomeWords());
+                                       default:
+                                           return services_.remark(listening::CityWords(QuesNum_, k));
+                                       }
+                                   },
+                                   this);
     }
 }
 

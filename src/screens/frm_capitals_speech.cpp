@@ -51,16 +51,16 @@ QuizSpeech::QuizSpeech(const SpokenControls& controls) : controls_(controls) {
     UpdateKeyAnswers();
     // A reader that starts or quits while the screen is open: a city that keeps the focus
     // once no reader listens hands it to the control the keys reach without one.
-    QObject::connect(listening::ReaderPresence::Instance(), &listening::ReaderPresence::changed, controls_.cmdHome,
-                     [this](bool listening) {
+    QObject::connect(listening::ReaderPresence::Instance(), &listening::ReaderPresence::changed,
+                     controls_.cmdHome, [this](bool readerListens) {
                          UpdateKeyAnswers();
-                         if (listening) TellAfresh();
-                         if (!listening) {  // news that no one is left to hear
+                         if (readerListens) TellAfresh();
+                         if (!readerListens) {  // news that no one is left to hear
                              for (AnswerPanel* panel : controls_.lblAns) panel->setAccessibleName({});
                              controls_.cmdNext->setAccessibleName({});
                          }
                          QWidget* focus = controls_.cmdHome->window()->focusWidget();
-                         if (listening || !focus || focus->focusPolicy() != Qt::NoFocus) return;
+                         if (readerListens || !focus || focus->focusPolicy() != Qt::NoFocus) return;
                          (controls_.cmdNext->isEnabled() ? controls_.cmdNext : controls_.cmdHome)
                              ->setFocus(Qt::OtherFocusReason);
                      });
@@ -108,7 +108,8 @@ void QuizSpeech::AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* ca
         UpdateKeyAnswers();
     }
     if (!holding_) return;
-    if (!listening::EventHold::Instance().Installed()) {  // no reader: nothing carried, the changes reported at once
+    if (!listening::EventHold::Instance().Installed()) {
+        // No reader: nothing carried, the changes reported at once.
         ReportHeldChanges();
         return;
     }
