@@ -1,7 +1,7 @@
 #include "app/window_registry.h"
 #include "language/language.h"
+#include "listening/reader_presence.h"
 #include "screens/menu_style.h"
-#include "screens/reader_presence.h"
 #include "screens/register_screens.h"
 #include "sound/play_cue.h"
 #include "speech/voice.h"
@@ -133,9 +133,9 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/globe.ico")));
 
     // A screen reader may start, quit and start again while the game runs.
-    screens::ReaderPresence::Instance();
+    listening::ReaderPresence::Instance();
     app::WindowRegistry registry;
-    screens::Services services{quiz::ClockSeededUniform, sound::PlayCue, sound::PrepareCue};
+    app::Services services{quiz::ClockSeededUniform, sound::PlayCue, sound::PrepareCue};
     if (voice) {
         services.say = [&voice](const QString& words, std::chrono::milliseconds after) {
             voice->Say(words, after);

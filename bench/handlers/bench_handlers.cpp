@@ -136,7 +136,7 @@ private:
 void BenchHandlers::initTestCase() {
     // Walks the bank in a fixed order that visits every row, long names included.
     constexpr int rows = quiz::QuestionBank::RowCount;
-    screens::Services services{[this] { return ((draws_++ * 37) % rows + 0.5) / rows; },
+    app::Services services{[this] { return ((draws_++ * 37) % rows + 0.5) / rows; },
                                sound::PlayCue, sound::PrepareCue};
     // GLOBETREK_BENCH_VOICE=1: the same clicks with the read-aloud voice on, as --read-aloud
     // sets it up (bench/read-aloud-cost runs both).

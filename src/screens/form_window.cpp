@@ -1,9 +1,9 @@
 #include "screens/form_window.h"
 
 #include "language/language.h"
+#include "listening/spoken_words.h"
 #include "screens/design.h"
 #include "screens/placed_accessibles.h"
-#include "screens/spoken_words.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -59,7 +59,7 @@ FormWindow::FormWindow(app::WindowRegistry& registry, app::WindowId id, const Fo
     // A screen reader names the window as it appears, before anything else: for a card, by
     // the words its picture shows, written for the ear; the quiz screen briefly, instead of
     // its long caption.
-    const QString words = WindowWords(id);
+    const QString words = listening::WindowWords(id);
     if (!words.isEmpty()) setAccessibleName(words);
 }
 

@@ -1,6 +1,6 @@
 #include "screens/frm_about.h"
 
-#include "screens/spoken_words.h"
+#include "listening/spoken_words.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -18,7 +18,7 @@ constexpr QRect kDetailsArea(250, 18, 368, 258);
 frmAbout::frmAbout(app::WindowRegistry& registry) : FormWindow(registry, kId, kDesign) {
     // The details for a screen reader's review, where the picture shows them: a label whose
     // text is not drawn, as the picture draws it, and that leaves the mouse to the card.
-    auto* details = new QLabel(AboutDetailsWords(), Client());
+    auto* details = new QLabel(listening::AboutDetailsWords(), Client());
     details->setObjectName(QStringLiteral("lblDetails"));
     details->setGeometry(kDetailsArea);
     details->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,12 +1,13 @@
 #include "screens/frm_capitals.h"
 
 #include "language/language.h"
+#include "listening/event_hold.h"
+#include "listening/read_aloud.h"
+#include "listening/reader_presence.h"
+#include "listening/spoken_words.h"
 #include "quiz/overloaded.h"
 #include "screens/design.h"
 #include "screens/quiz_controls.h"
-#include "screens/read_aloud.h"
-#include "screens/reader_presence.h"
-#include "screens/spoken_words.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -141,9 +142,9 @@ void frmCapitals::PrepareFirstOpening() {
     }
 }
 
-frmCapitals::frmCapitals(app::WindowRegistry& registry, const Services& services)
+frmCapitals::frmCapitals(app::WindowRegistry& registry, const app::Services& services)
     : FormWindow(registry, kId, kDesign), services_(services) {
-    HoldEventsWhileBuilt(this);
+    listening::EventHold::Instance().WhileBuilt(this);
     // The window's font is its controls' font; the menu bar keeps the desktop's.
     Client()->setFont(ArialFont(kWindowFont.points, kWindowFont.bold));
     BuildControls();
@@ -193,21 +194,21 @@ void frmCapitals::BuildControls() {
     if (services_.remark) {
         std::vector<QWidget*> resting(lblAns_.begin(), lblAns_.end());
         resting.insert(resting.end(), {lblQuestion, lblQues_, cmdNext_, cmdHome});
-        new PointerRest(std::move(resting),
-                        [this](int k) {
-                            switch (k - quiz::QuestionBank::AnswerCount) {
-                            case 0:  // the question's line
-                            case 1:  // the country
-                                return services_.remark(QuestionWords(QuesNum_));
-                            case 2:
-                                return services_.remark(NextWords());
-                            case 3:
-                                return services_.remark(HomeWords());
-                            default:
-                                return services_.remark(CityWords(QuesNum_, k));
-                            }
-                        },
-                        this);
+        new listening::PointerRest(std::move(resting),
+                                   [this](int k) {
+                                       switch (k - quiz::QuestionBank::AnswerCount) {
+                                       case 0:  // the question's line
+                                       case 1:  // the country
+                                           return services_.remark(listening::QuestionWords(QuesNum_));
+                                       case 2:
+                                           return services_.remark(listening::NextWords());
+                                       case 3:
+                                           return services_.remark(listening::HomeWords());
+                                       default:
+                                           return services_.remark(listening::CityWords(QuesNum_, k));
+                                       }
+                                   },
+                                   this);
     }
 }
 
@@ -289,13 +290,13 @@ void frmCapitals::mnuFileExit_Click() { registry_.End(); }
 void frmCapitals::mnuSoundsOff_Click() {
     mnuSoundsOn_->setEnabled(true);
     mnuSoundsOff_->setEnabled(false);
-    speech_->Confirm(SoundsWords(false));
+    speech_->Confirm(listening::SoundsWords(false));
 }
 
 void frmCapitals::mnuSoundsOn_Click() {
     mnuSoundsOff_->setEnabled(true);
     mnuSoundsOn_->setEnabled(false);
-    speech_->Confirm(SoundsWords(true));
+    speech_->Confirm(listening::SoundsWords(true));
 }
 
 void frmCapitals::mnuInfoAbout_Click() { registry_.Show(app::WindowId::frmAbout); }
@@ -341,6 +342,7 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
     using namespace quiz;
     auto panel = [this](std::int16_t index) { return lblAns_[static_cast<std::size_t>(index)]; };
     QWidget* card = nullptr;
+    listening::QuizNews news;  // what a listener hears of them, for the screen reader and the voice
     const auto apply = Overloaded{
         // Top then Left: both put the outer corner at the screen's top-left.
         [this](const SetWindowTop&) { PlaceAtScreenTopLeft(); },
@@ -351,33 +353,40 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
         [&](const SetPanelColour& e) {
             SetColours(panel(e.index), kAnswerTextColour, static_cast<std::uint32_t>(e.colour));
         },
-        [](const SetAnsState&) {},  // the game keeps it
+        [&](const SetAnsState& e) {  // the game keeps it; a judged answer is the listener's news
+            if (e.value != kAfterNext)
+                news = listening::QuizNews::Judged(QuesNum_, e.value == kRight, game_.RightAnswers());
+        },
         [this](const SetSleighLeft& e) {
             imgBus_->move(Px(e.twips), imgBus_->y());
             imgBus_->SetRightAnswers(game_.RightAnswers());
         },
         [this](const SetSleighTop& e) { imgBus_->move(imgBus_->x(), Px(e.twips)); },
-        [this](const RequestNewQuestion&) { NewQuestion(); },
+        [&](const RequestNewQuestion&) {
+            NewQuestion();
+            news = listening::QuizNews::Asked(QuesNum_);
+        },
         [this](const RequestBells&) { services_.playCue(kBellsFile); },
-        [&](const ShowVictoryCard&) { card = registry_.Show(app::WindowId::frmSRight); },
+        [&](const ShowVictoryCard&) {
+            card = registry_.Show(app::WindowId::frmSRight);
+            news = listening::QuizNews::Win();
+        },
         [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
     };
     speech_->BeforeEffects();
     for (const Effect& effect : effects) VisitEach(apply, effect);
-    // What a listener hears of them, read once, for the screen reader and for the voice.
-    const QuizNews news = NewsOf(effects, QuesNum_, game_.RightAnswers());
     speech_->AfterEffects(news, QuesNum_, card);
     // Read aloud: the question and the result (after the bells, which `say` waits for). The
     // win is the victory card's to say, as it appears.
-    if (services_.say && (news.kind == QuizNews::Question || news.kind == QuizNews::Result))
+    if (services_.say && (news.kind == news.Question || news.kind == news.Result))
         services_.say(news.words, {});
 }
 
 void frmCapitals::keyPressEvent(QKeyEvent* event) {
     // Home and Next leave the arrow keys to their window; for a listener they step on as Tab.
-    bool forward = true;
-    if (ScreenReaderListening() && StepsFocus(*event, &forward)) {
-        focusNextPrevChild(forward);
+    if (const std::optional<bool> forward = StepsFocus(*event);
+        forward && listening::ScreenReaderListening()) {
+        focusNextPrevChild(*forward);
         return;
     }
     FormWindow::keyPressEvent(event);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/services.h"
 #include "quiz/rule_of_play.h"
 #include "screens/form_window.h"
 #include "screens/frm_capitals_speech.h"
-#include "screens/services.h"
 
 #include <array>
 #include <memory>
@@ -61,7 +61,7 @@ QString ControlName(const ControlDesign& design);
 class frmCapitals : public FormWindow {
 public:
     static constexpr app::WindowId kId = app::WindowId::frmCapitals;
-    frmCapitals(app::WindowRegistry& registry, const Services& services);
+    frmCapitals(app::WindowRegistry& registry, const app::Services& services);
 
     // Does ahead what the first opening would otherwise spend before its first paint:
     // decoding the map, and loading the fonts and rasterising the glyphs of every text the
@@ -93,7 +93,7 @@ private:
     void Apply(const quiz::Effects& effects);
     void FitCountryLabel();
 
-    Services services_;
+    app::Services services_;
     quiz::RuleOfPlay game_;
     std::int16_t QuesNum_ = 0;
 

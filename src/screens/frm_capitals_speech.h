@@ -1,8 +1,7 @@
 #pragma once
 
+#include "listening/spoken_words.h"
 #include "quiz/question_bank.h"
-#include "quiz/rule_of_play.h"
-#include "screens/spoken_words.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,17 +22,12 @@ class SleighPicture;
 // The quiz screen's controls that a listener needs.
 struct SpokenControls {
     std::array<AnswerPanel*, quiz::QuestionBank::AnswerCount> lblAns;
-    QLabel* lblQuestion;
-    QLabel* lblQues;
+    QLabel* questionStart;  // lblQuestion: the question's own words, before the country
+    QLabel* country;        // lblQues: the country asked about
     SleighPicture* imgBus;
     QPushButton* cmdNext;
     QPushButton* cmdHome;
 };
-
-// While a screen reader listens, the accessibility events of the controls of `window`, being
-// built, go nowhere until the handler building and showing it has returned: the reader knew
-// nothing of them, and each is a D-Bus message the game sends before its first paint.
-void HoldEventsWhileBuilt(QWidget* window);
 
 // The quiz screen for a player who listens: the answer panels as push buttons that keys
 // reach and press, and every question and result told by the focus as it moves on to the
@@ -59,7 +53,7 @@ public:
     void BeforeEffects();
     // After them: the news told by the focus, the changes reported. `card` is the victory
     // card when the effects showed it.
-    void AfterEffects(const QuizNews& news, quiz::Row asked, QWidget* card);
+    void AfterEffects(const listening::QuizNews& news, quiz::Row asked, QWidget* card);
     // What a menu's choice did, told by the control the focus goes back to as the menu closes.
     void Confirm(const QString& words);
 
@@ -72,12 +66,12 @@ private:
     // control that carried it, with the focus put there.
     void TellAfresh();
     // Reports, once each, what changed while the events were held, and holds them no more.
-    void ReportChanges();
+    void ReportHeldChanges();
     void ClearNews(QWidget* carrier);
 
     SpokenControls controls_;
     QPointer<QWidget> focusBefore_;
-    QuizNews shown_;  // the question or the result on screen, heard or not
+    listening::QuizNews shown_;  // the question or the result on screen, heard or not
     bool holding_ = false;
     bool unseen_ = false;  // the changes held are of a window no reader has seen yet
     QTimer report_;

@@ -1,8 +1,8 @@
 #include "screens/placed_accessibles.h"
 
+#include "listening/spoken_words.h"
 #include "screens/device_pixels.h"
 #include "screens/form_window.h"
-#include "screens/spoken_words.h"
 
 #include <QAccessibleWidget>
 #include <QLabel>
@@ -69,7 +69,7 @@ public:
 
 private:
     QLabel* Label() const { return static_cast<QLabel*>(widget()); }
-    QString Spoken() const override { return ForTheEar(Label()->text()); }
+    QString Spoken() const override { return listening::ForTheEar(Label()->text()); }
     // Named by its shown text, which is spoken otherwise, character for character.
     bool HasSpokenForm() const {
         const QString shown = Label()->text();

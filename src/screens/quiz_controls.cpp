@@ -10,18 +10,16 @@
 
 namespace screens {
 
-bool StepsFocus(const QKeyEvent& event, bool* forward) {
+std::optional<bool> StepsFocus(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Down:
     case Qt::Key_Right:
-        *forward = true;
         return true;
     case Qt::Key_Up:
     case Qt::Key_Left:
-        *forward = false;
-        return true;
-    default:
         return false;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -36,7 +34,6 @@ void AnswerPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AnswerPanel::keyPressEvent(QKeyEvent* event) {
-    bool forward = true;
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Return:
@@ -44,8 +41,8 @@ void AnswerPanel::keyPressEvent(QKeyEvent* event) {
         if (!event->isAutoRepeat()) emit clicked();
         return;
     default:
-        if (StepsFocus(*event, &forward)) {
-            focusNextPrevChild(forward);
+        if (const std::optional<bool> forward = StepsFocus(*event)) {
+            focusNextPrevChild(*forward);
             return;
         }
         QLabel::keyPressEvent(event);

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 class QKeyEvent;
 
 namespace screens {
@@ -37,8 +39,8 @@ private:
     int rightAnswers_ = 0;
 };
 
-// Whether a key steps through the tab order, as the arrow keys do for a listener, and which
-// way.
-bool StepsFocus(const QKeyEvent& event, bool* forward);
+// Which way a key steps through the tab order, as the arrow keys do for a listener (true for
+// forward); none for a key that does not step.
+std::optional<bool> StepsFocus(const QKeyEvent& event);
 
 }  // namespace screens

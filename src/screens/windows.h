@@ -4,12 +4,12 @@
 // and preparations, the tests' window notation and its sizes) reads this table. Each window's
 // caption and other design data are in its own unit.
 
+#include "app/services.h"
 #include "app/window_registry.h"
 #include "screens/frm_about.h"
 #include "screens/frm_capitals.h"
 #include "screens/frm_home.h"
 #include "screens/frm_sright.h"
-#include "screens/services.h"
 
 #include <array>
 #include <cstddef>
@@ -21,14 +21,14 @@ namespace screens {
 struct WindowDeclaration {
     app::WindowId id;
     char letter;  // its name in the window notation of tests and logs: "T+A"
-    std::unique_ptr<QWidget> (*make)(app::WindowRegistry& registry, const Services& services);
+    std::unique_ptr<QWidget> (*make)(app::WindowRegistry& registry, const app::Services& services);
     void (*prepare)();  // done while the title screen waits, once; nullptr for nothing
 };
 
 // A window built with the services if it takes them.
 template <class Window>
-std::unique_ptr<QWidget> Make(app::WindowRegistry& registry, const Services& services) {
-    if constexpr (std::is_constructible_v<Window, app::WindowRegistry&, const Services&>) {
+std::unique_ptr<QWidget> Make(app::WindowRegistry& registry, const app::Services& services) {
+    if constexpr (std::is_constructible_v<Window, app::WindowRegistry&, const app::Services&>) {
         return std::make_unique<Window>(registry, services);
     } else {
         return std::make_unique<Window>(registry);

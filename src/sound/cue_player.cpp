@@ -25,11 +25,11 @@ CuePlayer::~CuePlayer() {
 }
 
 void CuePlayer::Prepare(const QString& path) {
-    queue_->Post({CueRequest::Intent::Ready, path, Clock::now()});
+    queue_->Post({CueRequest::Intent::Ready, path, common::Clock::now()});
 }
 
 void CuePlayer::Play(const QString& path) {
-    queue_->Post({CueRequest::Intent::Ring, path, Clock::now()});
+    queue_->Post({CueRequest::Intent::Ring, path, common::Clock::now()});
 }
 
 CueState CuePlayer::Snapshot() const { return queue_->Snapshot(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/clock.h"
+#include "common/clock.h"
 #include "sound/cue_source.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ struct CueRequest {
     };
     Intent intent = Intent::Ring;
     QString path;
-    Clock::time_point at;  // when it was made: a ring's click
+    common::Clock::time_point at;  // when it was made: a ring's click
     long long id = 0;      // its number among all requests, given by the queue
 };
 

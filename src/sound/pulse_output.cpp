@@ -121,7 +121,7 @@ void PulseOutput::Prepare(const PcmFormat& format) {
     else if (!stream_) OpenStream();
 }
 
-void PulseOutput::Play(std::shared_ptr<const Cue> cue, Clock::time_point click) {
+void PulseOutput::Play(std::shared_ptr<const Cue> cue, common::Clock::time_point click) {
     Prepare(cue->format);
     Abandon();
     // What the server still holds (the old cue, or the silence after it) would play first.
@@ -130,11 +130,11 @@ void PulseOutput::Play(std::shared_ptr<const Cue> cue, Clock::time_point click) 
     Fill();
 }
 
-void PulseOutput::Wait(std::optional<Clock::time_point> until) {
+void PulseOutput::Wait(std::optional<common::Clock::time_point> until) {
     int usec = -1;
     if (const auto next = NextDeadline(until)) {
         // A little past it, so that it has surely passed on waking.
-        const auto timeout = duration_cast<microseconds>(*next - Clock::now()) + milliseconds(1);
+        const auto timeout = duration_cast<microseconds>(*next - common::Clock::now()) + milliseconds(1);
         usec = int(std::max<microseconds::rep>(0, timeout.count()));
     }
     if (pa_mainloop_prepare(loop_, usec) < 0) return;
@@ -145,9 +145,8 @@ void PulseOutput::Wait(std::optional<Clock::time_point> until) {
 }
 
 void PulseOutput::Connect() {
-    const auto now = Clock::now();
-    if (attempted_ && now - lastAttempt_ < kRetryInterval) return;
-    attempted_ = true;
+    const auto now = common::Clock::now();
+    if (lastAttempt_ && now - *lastAttempt_ < kRetryInterval) return;
     lastAttempt_ = now;
 
     pa_proplist* properties = pa_proplist_new();
@@ -258,12 +257,12 @@ void PulseOutput::Disconnect() {
 }
 
 void PulseOutput::DropLateVoice() {
-    if (!voice_ || voice_->playing || Clock::now() - voice_->click <= kStartDeadline) return;
+    if (!voice_ || voice_->playing || common::Clock::now() - voice_->click <= kStartDeadline) return;
     // Taken but not yet played: what the server holds of it must not ring late either.
     if (voice_->at > 0 && streamReady_) Forget(pa_stream_flush(stream_, nullptr, nullptr));
     ++dropped_;
     voice_.reset();
-    quietSince_ = Clock::now();
+    quietSince_ = common::Clock::now();
 }
 
 void PulseOutput::Abandon() {
@@ -286,7 +285,7 @@ bool PulseOutput::Playing() {
             timing->read_index > timing->write_index - voice_->written)
             return true;
     }
-    if (!question_ && Clock::now() - asked_ >= kAskEvery) AskServer();
+    if (!question_ && common::Clock::now() - asked_ >= kAskEvery) AskServer();
     return false;
 }
 
@@ -294,7 +293,7 @@ void PulseOutput::Fill() {
     DropLateVoice();
     if (!streamReady_) return;
     if (!voice_) {
-        if (!corked_ && Clock::now() - quietSince_ >= kPauseAfter) {
+        if (!corked_ && common::Clock::now() - quietSince_ >= kPauseAfter) {
             Forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
             corked_ = true;
         }
@@ -344,7 +343,7 @@ void PulseOutput::Write() {
     if (first) {
         // Taken is not yet heard: the cue counts as started once the server's own progress
         // shows it playing, and is dropped if that is not so by its deadline.
-        voice_->firstWrite = Clock::now();
+        voice_->firstWrite = common::Clock::now();
         AskServer();
     }
 }
@@ -352,10 +351,10 @@ void PulseOutput::Write() {
 void PulseOutput::AskServer() {
     if (!streamReady_) return;
     question_ = {pa_stream_update_timing_info(stream_, nullptr, nullptr), pa_operation_unref};
-    asked_ = Clock::now();
+    asked_ = common::Clock::now();
 }
 
-bool PulseOutput::AnsweredSince(Clock::time_point click) {
+bool PulseOutput::AnsweredSince(common::Clock::time_point click) {
     if (question_ && pa_operation_get_state(question_.get()) != PA_OPERATION_RUNNING) {
         if (pa_operation_get_state(question_.get()) == PA_OPERATION_DONE) answered_ = asked_;
         question_.reset();
@@ -365,10 +364,10 @@ bool PulseOutput::AnsweredSince(Clock::time_point click) {
     return false;
 }
 
-std::optional<Clock::time_point> PulseOutput::NextDeadline(
-    std::optional<Clock::time_point> until) const {
-    std::optional<Clock::time_point> next = until;
-    auto consider = [&](Clock::time_point when) { if (!next || when < *next) next = when; };
+std::optional<common::Clock::time_point> PulseOutput::NextDeadline(
+    std::optional<common::Clock::time_point> until) const {
+    std::optional<common::Clock::time_point> next = until;
+    auto consider = [&](common::Clock::time_point when) { if (!next || when < *next) next = when; };
     if (voice_ && !voice_->playing) {
         consider(voice_->click + kStartDeadline);
         if (voice_->at > 0 && !question_) consider(asked_ + kAskEvery);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/clock.h"
+#include "common/clock.h"
 #include "sound/cue_source.h"
 
 #include <QByteArray>
@@ -48,12 +48,12 @@ public:
     // Connects and opens a stream in this format, ahead of the first ring.
     void Prepare(const PcmFormat& format);
     // Starts the cue as soon as the server takes samples, in place of any still sounding.
-    void Play(std::shared_ptr<const Cue> cue, Clock::time_point click);
+    void Play(std::shared_ptr<const Cue> cue, common::Clock::time_point click);
     // Asks the server now whether it is alive, for a cue clicked before now that is still on
     // its way, so that the answer may be in by the time the cue is.
     void AskServer();
     // Waits for the server, a Wakeup, the next deadline or `until`, and handles what happened.
-    void Wait(std::optional<Clock::time_point> until);
+    void Wait(std::optional<common::Clock::time_point> until);
 
     bool Ringing() const { return voice_.has_value(); }
     // Cues the server began to play in time, or took in time and had replaced by the next.
@@ -68,9 +68,9 @@ private:
     struct Voice {
         std::shared_ptr<const Cue> cue;
         qsizetype at = 0;  // bytes of the cue already written
-        Clock::time_point click;
+        common::Clock::time_point click;
         qsizetype written = 0;  // bytes written for it, the silence after it too
-        Clock::time_point firstWrite{};
+        common::Clock::time_point firstWrite{};
         bool playing = false;  // the server has been seen playing it
     };
 
@@ -86,12 +86,13 @@ private:
     // asked since the voice was first written; asks again now and then.
     bool Playing();
     // Whether the server has answered a question asked at `click` or later; asks one if need be.
-    bool AnsweredSince(Clock::time_point click);
+    bool AnsweredSince(common::Clock::time_point click);
     void DropLateVoice();
     // Stops the voice; one that never started counts as dropped.
     void Abandon();
     // The first of `until` and the voice's and the stream's own deadlines.
-    std::optional<Clock::time_point> NextDeadline(std::optional<Clock::time_point> until) const;
+    std::optional<common::Clock::time_point> NextDeadline(
+        std::optional<common::Clock::time_point> until) const;
 
     std::function<void(const QString&)> report_;
     pa_mainloop* loop_ = nullptr;
@@ -109,11 +110,10 @@ private:
     std::optional<Voice> voice_;
     // The server's answer to a question shows it alive when the question was asked.
     std::unique_ptr<pa_operation, void (*)(pa_operation*)> question_{nullptr, nullptr};
-    Clock::time_point asked_{};
-    std::optional<Clock::time_point> answered_;  // when the last answered question was asked
-    Clock::time_point lastAttempt_{};
-    bool attempted_ = false;
-    Clock::time_point quietSince_{};
+    common::Clock::time_point asked_{};
+    std::optional<common::Clock::time_point> answered_;  // when the last answered question was asked
+    std::optional<common::Clock::time_point> lastAttempt_;  // the last try to connect
+    common::Clock::time_point quietSince_{};
     long long started_ = 0;
     long long dropped_ = 0;
     QByteArray piece_;             // what goes out next

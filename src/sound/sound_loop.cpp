@@ -30,7 +30,7 @@ void SoundLoop::Run() {
         if (pending_ && read && read->id == pending_->id) {
             Hand(std::move(read->read));
             ++finished;
-        } else if (pending_ && Clock::now() >= pending_->at + kReadWait) {
+        } else if (pending_ && common::Clock::now() >= pending_->at + kReadWait) {
             Hand({nullptr, QStringLiteral("takes too long to read")});
             ++finished;
         }

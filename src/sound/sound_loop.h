@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/clock.h"
+#include "common/clock.h"
 #include "sound/cue_queue.h"
 #include "sound/pulse_output.h"
 

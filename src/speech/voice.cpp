@@ -1,5 +1,7 @@
 #include "speech/voice.h"
 
+#include "common/clock.h"
+
 #include <libspeechd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -24,7 +26,7 @@ namespace speech {
 struct Voice::Shared {
     struct Words {
         std::string utf8;
-        Clock::time_point at;
+        common::Clock::time_point at;
         bool remark = false;
     };
 
@@ -40,7 +42,7 @@ struct Voice::Shared {
     bool stopped = false;
     bool reported = false;
     // When the call now running began; zero between calls. Read by Say without the mutex.
-    std::atomic<Clock::rep> callSince{0};
+    std::atomic<common::Clock::rep> callSince{0};
 
     // What the service has said of ours, as its events tell (under the mutex): the last
     // message sent, whether it was a remark, when it must be over even if no event says so,
@@ -49,13 +51,13 @@ struct Voice::Shared {
     int lastSent = 0;
     std::string lastSentWords;
     bool lastSentRemark = false;
-    Clock::time_point lastSentOver{};
+    common::Clock::time_point lastSentOver{};
     int lastEnded = 0;
 
     // The thread's own.
     SPDConnection* connection = nullptr;
     bool everConnected = false;
-    std::optional<Clock::time_point> lastSpawn;
+    std::optional<common::Clock::time_point> lastAttempt;
 
     // The events come on libspeechd's own thread, with no pointer of ours: they go to the
     // voice whose connection is open.
@@ -73,7 +75,7 @@ struct Voice::Shared {
     }
 
     // Something of ours is still being said (under the mutex).
-    bool Speaking() const { return lastEnded < lastSent && Clock::now() < lastSentOver; }
+    bool Speaking() const { return lastEnded < lastSent && common::Clock::now() < lastSentOver; }
 
     void Tell(const QString& line) {
         {
@@ -86,7 +88,7 @@ struct Voice::Shared {
     // One call to the service, timed so that a caller can tell a hung service.
     template <class Call>
     int Timed(Call call) {
-        callSince = Clock::now().time_since_epoch().count();
+        callSince = common::Clock::now().time_since_epoch().count();
         const int status = call();
         callSince = 0;
         return status;
@@ -107,7 +109,7 @@ struct Voice::Shared {
         Open();
         std::unique_lock lock(mutex);
         while (!stopping) {
-            const bool due = !waiting.empty() && Clock::now() >= waiting.front().at;
+            const bool due = !waiting.empty() && common::Clock::now() >= waiting.front().at;
             // A remark waits for what was sent before it to be said whole, but cuts a remark.
             const bool held = due && waiting.front().remark && Speaking() && !lastSentRemark;
             if (!cut && (!due || held)) {
@@ -137,8 +139,8 @@ struct Voice::Shared {
 
     void Open() {
         char* error = nullptr;
-        const bool spawn = !lastSpawn || Clock::now() >= *lastSpawn + kRetry;
-        if (spawn) lastSpawn = Clock::now();
+        const bool spawn = !lastAttempt || common::Clock::now() >= *lastAttempt + kRetryInterval;
+        if (spawn) lastAttempt = common::Clock::now();
         // The default address (SPEECHD_ADDRESS, else the user's socket), and the service
         // started if it is installed but not running, as a screen reader starts it. Threaded,
         // so that the service can tell when it has said something.
@@ -170,7 +172,7 @@ struct Voice::Shared {
             std::lock_guard hearingLock(hearingMutex);
             hearing = this;
             everConnected = true;
-            lastSpawn.reset();  // once lost, it is started again at once
+            lastAttempt.reset();  // once lost, it is started again at once
         } else if (!everConnected) {
             Tell(QStringLiteral("no speech service found; the game plays on without reading "
                                 "aloud (install speech-dispatcher to hear it)"));
@@ -215,7 +217,7 @@ struct Voice::Shared {
         lastSent = std::max(lastSent, id);
         lastSentWords = words->utf8;
         lastSentRemark = words->remark;
-        lastSentOver = Clock::now() + kLongestPerCharacter * std::ssize(words->utf8) + kLongestPause;
+        lastSentOver = common::Clock::now() + kLongestPerCharacter * std::ssize(words->utf8) + kLongestPause;
         return true;
     }
 
@@ -260,9 +262,9 @@ Voice::~Voice() {
 }
 
 void Voice::Say(const QString& words, std::chrono::milliseconds after) {
-    const Clock::time_point now = Clock::now();
-    const Clock::rep since = shared_->callSince;
-    if (since != 0 && now - Clock::time_point(Clock::duration(since)) > kNoAnswer)
+    const common::Clock::time_point now = common::Clock::now();
+    const common::Clock::rep since = shared_->callSince;
+    if (since != 0 && now - common::Clock::time_point(common::Clock::duration(since)) > kNoAnswer)
         shared_->Tell(QStringLiteral("the speech service does not answer; the game goes on "
                                      "without its voice"));
     {
@@ -280,7 +282,7 @@ void Voice::Remark(const QString& words) {
         // Words being said are not said again right after.
         std::string utf8 = words.toStdString();
         if (shared_->Speaking() && utf8 == shared_->lastSentWords) return;
-        shared_->waiting.push_back({std::move(utf8), Clock::now(), true});
+        shared_->waiting.push_back({std::move(utf8), common::Clock::now(), true});
     }
     shared_->changed.notify_all();
 }

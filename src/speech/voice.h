@@ -23,7 +23,6 @@ namespace speech {
 // next call, reports it once, and connects again with the next words once it is back.
 class Voice {
 public:
-    using Clock = std::chrono::steady_clock;
     using Report = std::function<void(const QString& line)>;
 
     // Starts connecting at once, so the first words need no handshake; `report` gets at most
@@ -51,7 +50,7 @@ public:
     static constexpr int kStopWaitMs = 300;
     // A lost service is looked for again with every new words, and started (as a screen
     // reader starts it) at most this often.
-    static constexpr auto kRetry = std::chrono::seconds(3);
+    static constexpr auto kRetryInterval = std::chrono::seconds(3);
     // A call unanswered this long means the service hangs; Say then reports it.
     static constexpr auto kNoAnswer = std::chrono::seconds(2);
     // Words waiting beyond this are dropped, oldest first (a hung service, a busy caller).

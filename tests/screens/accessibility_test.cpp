@@ -6,8 +6,8 @@
 // heard in the e2e games.
 #include "screens_fixture.h"
 
-#include "screens/reader_presence.h"
-#include "screens/spoken_words.h"
+#include "listening/reader_presence.h"
+#include "listening/spoken_words.h"
 #include "screens/windows.h"
 
 #include <QAccessible>
@@ -111,7 +111,7 @@ private slots:
     void f10OpensTheFirstMenu();
 
     // While a screen reader listens.
-    void cleanup() { screens::AssumeScreenReaderListening(false); }
+    void cleanup() { listening::AssumeScreenReaderListening(false); }
     void keysReachAndPressThePanels_data();
     void keysReachAndPressThePanels();
     void listenerHearsEachStep();
@@ -231,16 +231,16 @@ void AccessibilityTest::cardsSayWhatTheirPicturesSay() {
 void AccessibilityTest::wordsAreForTheEar_data() {
     QTest::addColumn<QString>("words");
     QTest::addColumn<QString>("heard");
-    QTest::newRow("a hyphen in a city") << screens::QuestionWords(72)
+    QTest::newRow("a hyphen in a city") << listening::QuestionWords(72)
                                         << "What is the capital of Benin? Cotonou, Porto Novo, Save, Kandi.";
-    QTest::newRow("a hyphen in a country") << screens::ResultWords(75, false, 3)
+    QTest::newRow("a hyphen in a country") << listening::ResultWords(75, false, 3)
                                            << "The capital of Guinea Bissau is Bissau.";
-    QTest::newRow("right") << screens::ResultWords(81, true, 5) << "Right! Asuncion. 5 of 24.";
-    QTest::newRow("the last right answer") << screens::ResultWords(78, true, 24)
+    QTest::newRow("right") << listening::ResultWords(81, true, 5) << "Right! Asuncion. 5 of 24.";
+    QTest::newRow("the last right answer") << listening::ResultWords(78, true, 24)
                                            << "Right! Port au Prince. 24 of 24.";
-    QTest::newRow("a place") << screens::PlaceWords(111, 0) << "Fort Sibut, 1 of 4";
+    QTest::newRow("a place") << listening::PlaceWords(111, 0) << "Fort Sibut, 1 of 4";
     QTest::newRow("colon, dash, copyright")
-        << screens::ForTheEar(QStringLiteral("Acme: Games \u00A9 2026 - Snow-day  Co"))
+        << listening::ForTheEar(QStringLiteral("Acme: Games \u00A9 2026 - Snow-day  Co"))
         << "Acme, Games 2026 Snow day Co";
 }
 
@@ -253,10 +253,10 @@ void AccessibilityTest::wordsAreForTheEar() {
 void AccessibilityTest::nothingSaysColonDashOrCopyright() {
     QStringList said;
     for (quiz::Row row = 0; row < quiz::QuestionBank::RowCount; ++row)
-        said << screens::QuestionWords(row) << screens::ResultWords(row, false, 0)
-             << screens::WonWords();
-    for (const auto& window : screens::kAllWindows) said << screens::WindowWords(window.id);
-    said << screens::AboutDetailsWords();
+        said << listening::QuestionWords(row) << listening::ResultWords(row, false, 0)
+             << listening::WonWords();
+    for (const auto& window : screens::kAllWindows) said << listening::WindowWords(window.id);
+    said << listening::AboutDetailsWords();
     for (const QString& words : said)
         for (QChar c : {QChar(u':'), QChar(u'-'), QChar(0x00A9)})
             QVERIFY2(!words.contains(c), qPrintable(words));
@@ -273,7 +273,7 @@ void AccessibilityTest::namesAreTheShownTexts() {
     // line and voice control, and what is said for it, as the focus lands on it and in a
     // review, has no hyphen.
     QFETCH(bool, listening);
-    screens::AssumeScreenReaderListening(listening);
+    listening::AssumeScreenReaderListening(listening);
     Screens s;
     s.StartGame();  // row 0 first: the draw gives it while no row is asked for
     int hyphens = 0;
@@ -284,16 +284,16 @@ void AccessibilityTest::namesAreTheShownTexts() {
             QCOMPARE(s.Panel(k)->text(), shown);
             const QString name = panel->text(QAccessible::Name);
             if (listening && k == 0) {
-                QCOMPARE(name, screens::QuestionWords(row) + u' ' + shown);
+                QCOMPARE(name, listening::QuestionWords(row) + u' ' + shown);
             } else {
                 QCOMPARE(name, shown);
             }
-            QCOMPARE(SaidFor(panel), screens::ForTheEar(name));
+            QCOMPARE(SaidFor(panel), listening::ForTheEar(name));
             // A review and say-all read the text: the name as spoken, the city where the panel
             // shows it, the news nowhere.
             QAccessibleTextInterface* text = panel->textInterface();
             QVERIFY(text);
-            QCOMPARE(text->text(0, text->characterCount()), screens::ForTheEar(name));
+            QCOMPARE(text->text(0, text->characterCount()), listening::ForTheEar(name));
             const int city = text->characterCount() - static_cast<int>(shown.size());
             QVERIFY(panel->rect().contains(text->characterRect(city)));
             QVERIFY(panel->rect().contains(text->characterRect(text->characterCount() - 1)));
@@ -308,7 +308,7 @@ void AccessibilityTest::namesAreTheShownTexts() {
         if (shown.contains(u'-')) {
             QAccessibleTextInterface* text = label->textInterface();
             QVERIFY(text);
-            QCOMPARE(text->text(0, text->characterCount()), screens::ForTheEar(shown));
+            QCOMPARE(text->text(0, text->characterCount()), listening::ForTheEar(shown));
             for (int k = 0; k < text->characterCount(); ++k)
                 QVERIFY(label->rect().contains(text->characterRect(k)));
         }
@@ -324,22 +324,32 @@ void AccessibilityTest::namesAreTheShownTexts() {
 }
 
 void AccessibilityTest::newsOfEachInput() {
-    // Row 0 is Columbia, panel 0 right; row 81 Paraguay, panel 2 right.
-    using News = screens::QuizNews;
-    quiz::RuleOfPlay game;
-    QCOMPARE(screens::NewsOf(game.Handle(quiz::GameStart{}), 81, 0),
-             (News{News::Question, "What is the capital of Paraguay? Villarrica, Luque, Asuncion, Concepcion."}));
-    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 81, true}), 81, 0),
-             (News{News::Result, "The capital of Paraguay is Asuncion."}));
-    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{2, 81, true}), 81, 0), News{});  // answered
-    QCOMPARE(screens::NewsOf(game.Handle(quiz::Next{}), 0, 0).kind, News::Question);
-    for (int right = 1; right < 24; ++right) {
-        QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, right),
-                 (News{News::Result, QStringLiteral("Right! Bogota. %1 of 24.").arg(right)}));
-        game.Handle(quiz::Next{});
+    // The news the quiz screen gathers from each input's effects, as the voice is asked to
+    // say it. Row 81 is Paraguay, panel 2 right; every question after it row 0, Columbia,
+    // panel 0 right.
+    Screens s(true);
+    s.DrawRows({81});
+    s.StartGame();
+    const auto heard = [&s] { return s.Spoken().last(); };
+    QCOMPARE(heard(), "say: What is the capital of Paraguay? Villarrica, Luque, Asuncion, Concepcion.");
+    s.Click(WindowId::frmCapitals, "lblAns(0)");
+    QCOMPARE(heard(), QStringLiteral("say: The capital of Paraguay is Asuncion."));
+    const qsizetype answered = s.Spoken().size();
+    s.Click(WindowId::frmCapitals, "lblAns(2)");  // answered already: no news
+    QCOMPARE(s.Spoken().size(), answered);
+    s.Click(WindowId::frmCapitals, "cmdNext");
+    QCOMPARE(heard(), "say: " + listening::QuestionWords(0));
+    for (int right = 1; right < quiz::kRightAnswersToWin; ++right) {
+        s.Click(WindowId::frmCapitals, "lblAns(0)");
+        QCOMPARE(heard(), QStringLiteral("say after the bells: Right! Bogota. %1 of 24.").arg(right));
+        s.Click(WindowId::frmCapitals, "cmdNext");
     }
-    QCOMPARE(screens::NewsOf(game.Handle(quiz::Answer{0, 0, false}), 0, 24),
-             (News{News::Won, "24 of 24. You won!"}));
+    // The win is the card's news, which it says as it appears: the quiz screen says no result.
+    s.Click(WindowId::frmCapitals, "lblAns(0)");
+    QCOMPARE(s.Spoken().mid(s.Spoken().size() - 2),
+             (QStringList{"hush", "say after the bells: " + listening::WindowWords(WindowId::frmSRight)}));
+    s.Settle();
+    QCOMPARE(s.Loaded(), QStringLiteral("V"));
 }
 
 void AccessibilityTest::f10OpensTheFirstMenu_data() {
@@ -400,7 +410,7 @@ void AccessibilityTest::keysReachAndPressThePanels() {
     QFETCH(QString, focused);
     QFETCH(QString, panels);
     QFETCH(int, sleigh);
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     Screens s;
     s.StartGame();
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
@@ -423,7 +433,7 @@ void AccessibilityTest::keysReachAndPressThePanels() {
 void AccessibilityTest::listenerHearsEachStep() {
     // However the answer is given, the focus brings the news, and it is old once the focus
     // has moved on.
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     Screens s;
     s.DrawRows({81, 72, 0});  // Paraguay, Benin, Columbia
     s.StartGame();
@@ -449,7 +459,7 @@ void AccessibilityTest::listenerHearsEachStep() {
 }
 
 void AccessibilityTest::whereAmISaysTheQuestionAndThePlace() {
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     Screens s;
     s.DrawRows({81});
     s.StartGame();
@@ -462,7 +472,7 @@ void AccessibilityTest::whereAmISaysTheQuestionAndThePlace() {
 }
 
 void AccessibilityTest::theWinIsHeardOnTheCard() {
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     Screens s;
     s.StartGame();
     s.WinGame();
@@ -472,7 +482,7 @@ void AccessibilityTest::theWinIsHeardOnTheCard() {
 }
 
 void AccessibilityTest::focusMarksThePanelForAChildWhoSeesALittle() {
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     Screens s;
     s.StartGame();
     const QImage focused = Grab(s);
@@ -488,7 +498,7 @@ void AccessibilityTest::listeningStartedMidGameReachesThePanelsAtTheNextQuestion
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));  // Next is hidden: Tab stays on Home
     s.Click(WindowId::frmCapitals, "lblAns(0)");
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));  // a click moves no focus
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     s.Click(WindowId::frmCapitals, "cmdNext");
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
     s.Key(WindowId::frmCapitals, Qt::Key_Tab, {});
@@ -514,13 +524,13 @@ void AccessibilityTest::listeningStartedHearsWhatIsOnScreen() {
     s.StartGame();
     s.Play(play.toStdString());
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     QCOMPARE(FocusName(s), focused);
     QCOMPARE(Said(s), said);
 }
 
 void AccessibilityTest::soundsChoiceIsConfirmed() {
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     Screens s;
     s.StartGame();
     s.Key(WindowId::frmCapitals, Qt::Key_Down, {});

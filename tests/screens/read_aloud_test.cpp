@@ -5,9 +5,9 @@
 
 #include "screens_fixture.h"
 
-#include "screens/read_aloud.h"
-#include "screens/reader_presence.h"
-#include "screens/spoken_words.h"
+#include "listening/read_aloud.h"
+#include "listening/reader_presence.h"
+#include "listening/spoken_words.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -19,9 +19,9 @@ using namespace screens_test;
 
 namespace {
 
-const QString kTitle = screens::WindowWords(WindowId::frmHome);
-const QString kParaguay = screens::QuestionWords(81);
-const QString kColumbia = screens::QuestionWords(0);
+const QString kTitle = listening::WindowWords(WindowId::frmHome);
+const QString kParaguay = listening::QuestionWords(81);
+const QString kColumbia = listening::QuestionWords(0);
 
 // Waits longer than a window takes to say its words as it appears.
 void WaitForAppearingWords() { QTest::qWait(400); }
@@ -48,7 +48,7 @@ void SecondClick(QWidget* widget) {
     QTest::mouseRelease(widget, Qt::LeftButton);
 }
 
-void WaitForARest() { QTest::qWait(screens::PointerRest::kRestMs + 300); }
+void WaitForARest() { QTest::qWait(listening::PointerRest::kRestMs + 300); }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ class ReadAloudTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { screens::AssumeScreenReaderListening(false); }
+    void cleanup() { listening::AssumeScreenReaderListening(false); }
     void eachStepInOrder_data();
     void eachStepInOrder();
     void victoryAfterTheBellsAndTheTitleAfterIt();
@@ -73,14 +73,14 @@ void ReadAloudTest::eachStepInOrder_data() {
     QTest::addColumn<QStringList>("spoken");
     QTest::newRow("right: the result after the bells, Next's question too")
         << "R N"
-        << QStringList{"hush", "say after the bells: " + screens::ResultWords(81, true, 1),
+        << QStringList{"hush", "say after the bells: " + listening::ResultWords(81, true, 1),
                        "hush", "say after the bells: " + kColumbia};
     QTest::newRow("wrong: no bells to wait for")
         << "W N"
-        << QStringList{"hush", "say: " + screens::ResultWords(81, false, 0), "hush", "say: " + kColumbia};
+        << QStringList{"hush", "say: " + listening::ResultWords(81, false, 0), "hush", "say: " + kColumbia};
     QTest::newRow("sounds off: no bells, the voice speaks on")
         << "off R"
-        << QStringList{"hush", "say: " + screens::ResultWords(81, true, 1)};
+        << QStringList{"hush", "say: " + listening::ResultWords(81, true, 1)};
 }
 
 void ReadAloudTest::eachStepInOrder() {
@@ -111,7 +111,7 @@ void ReadAloudTest::victoryAfterTheBellsAndTheTitleAfterIt() {
     // The winning click cuts the voice; the card says its words, after the bells, instead of
     // the quiz screen's result.
     QCOMPARE(s.Spoken().mid(s.Spoken().size() - 2),
-             (QStringList{"hush", "say after the bells: " + screens::WindowWords(WindowId::frmSRight)}));
+             (QStringList{"hush", "say after the bells: " + listening::WindowWords(WindowId::frmSRight)}));
     const qsizetype before = s.Spoken().size();
     s.FireVictoryTimer();
     s.Settle();
@@ -124,8 +124,8 @@ void ReadAloudTest::victoryAfterTheBellsAndTheTitleAfterIt() {
 void ReadAloudTest::inputThatChangesNothingCutsNothing_data() {
     QTest::addColumn<QString>("input");  // on the quiz screen, Paraguay asked
     QTest::addColumn<QStringList>("spoken");
-    const QStringList right{"hush", "say after the bells: " + screens::ResultWords(81, true, 1)};
-    const QStringList wrong{"hush", "say: " + screens::ResultWords(81, false, 0)};
+    const QStringList right{"hush", "say after the bells: " + listening::ResultWords(81, true, 1)};
+    const QStringList wrong{"hush", "say: " + listening::ResultWords(81, false, 0)};
     QTest::newRow("double click on the right answer: the verdict waits on") << "double right" << right;
     QTest::newRow("double click on a wrong answer: the verdict goes on") << "double wrong" << wrong;
     QTest::newRow("a later click on an answered panel") << "right, then a click on it" << right;
@@ -167,11 +167,11 @@ void ReadAloudTest::pointerResting_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("answered");  // first
     QTest::addColumn<QString>("words");  // remarked once; none for an empty one
-    QTest::newRow("a city") << "lblAns(1)" << false << screens::CityWords(81, 1);
+    QTest::newRow("a city") << "lblAns(1)" << false << listening::CityWords(81, 1);
     QTest::newRow("the question's line: the question again") << "lblQuestion" << false << kParaguay;
     QTest::newRow("the country: the question again") << "lblQues" << false << kParaguay;
-    QTest::newRow("Next") << "cmdNext" << true << screens::NextWords();
-    QTest::newRow("Home") << "cmdHome" << false << screens::HomeWords();
+    QTest::newRow("Next") << "cmdNext" << true << listening::NextWords();
+    QTest::newRow("Home") << "cmdHome" << false << listening::HomeWords();
     QTest::newRow("an answered panel") << "lblAns(2)" << true << QString();
 }
 
@@ -195,7 +195,7 @@ void ReadAloudTest::pointerRestingOnACity() {
     s.DrawRows({81});
     s.StartGame();
     QWidget* panel = s.Panel(1);
-    const QString city = "remark: " + screens::CityWords(81, 1);
+    const QString city = "remark: " + listening::CityWords(81, 1);
     qsizetype before = s.Spoken().size();
     PointerOnto(panel, {20, 10});
     WaitForARest();
@@ -219,11 +219,11 @@ void ReadAloudTest::pointerRestingOnACity() {
     PointerOnto(s.Panel(3));
     s.Click(WindowId::frmCapitals, "lblAns(3)");
     WaitForARest();
-    QCOMPARE(s.Spoken().mid(before), (QStringList{"hush", "say: " + screens::ResultWords(81, false, 0)}));
+    QCOMPARE(s.Spoken().mid(before), (QStringList{"hush", "say: " + listening::ResultWords(81, false, 0)}));
 }
 
 void ReadAloudTest::silentWhileAScreenReaderListens() {
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     Screens s(true);
     s.StartGame();
     PointerOnto(s.Panel(1));

@@ -5,7 +5,7 @@
 // hand, as the watcher switches it.
 #include "screens_fixture.h"
 
-#include "screens/reader_presence.h"
+#include "listening/reader_presence.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,7 +27,7 @@ void Tab(Screens& s) { s.Key(WindowId::frmCapitals, Qt::Key_Tab, {}); }
 class ReaderPresenceTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { screens::AssumeScreenReaderListening(false); }
+    void cleanup() { listening::AssumeScreenReaderListening(false); }
     void readerIsAClientThatHearsFocus_data();
     void readerIsAClientThatHearsFocus();
     void changesAreSignalledOnce();
@@ -56,16 +56,16 @@ void ReaderPresenceTest::readerIsAClientThatHearsFocus_data() {
 void ReaderPresenceTest::readerIsAClientThatHearsFocus() {
     QFETCH(QString, event);
     QFETCH(bool, hears);
-    QCOMPARE(screens::ReaderPresence::HearsFocus(event), hears);
+    QCOMPARE(listening::ReaderPresence::HearsFocus(event), hears);
 }
 
 void ReaderPresenceTest::changesAreSignalledOnce() {
-    QSignalSpy spy(screens::ReaderPresence::Instance(), &screens::ReaderPresence::changed);
-    screens::AssumeScreenReaderListening(true);
-    screens::AssumeScreenReaderListening(true);
-    QVERIFY(screens::ScreenReaderListening());
-    screens::AssumeScreenReaderListening(false);
-    QVERIFY(!screens::ScreenReaderListening());
+    QSignalSpy spy(listening::ReaderPresence::Instance(), &listening::ReaderPresence::changed);
+    listening::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
+    QVERIFY(listening::ScreenReaderListening());
+    listening::AssumeScreenReaderListening(false);
+    QVERIFY(!listening::ScreenReaderListening());
     QCOMPARE(spy.size(), 2);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
     QCOMPARE(spy.at(1).at(0).toBool(), false);
@@ -78,19 +78,19 @@ void ReaderPresenceTest::readerComingAndGoingMidQuestion() {
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));  // Next waits for an answer
     // A reader starts: the focus goes to the first city at once, with the question, and the
     // cities take the focus from now on, not from the next question on.
-    screens::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(true);
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(0)"));
     Tab(s);
     QCOMPARE(FocusName(s), QStringLiteral("lblAns(1)"));
     // It quits with the focus on a city: the focus goes back where keys reach without one.
-    screens::AssumeScreenReaderListening(false);
+    listening::AssumeScreenReaderListening(false);
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
     Tab(s);
     QCOMPARE(FocusName(s), QStringLiteral("cmdHome"));
     // Back again after an answer: Next has the focus and keeps it.
     s.Click(WindowId::frmCapitals, "lblAns(1)");
-    screens::AssumeScreenReaderListening(true);
-    screens::AssumeScreenReaderListening(false);
+    listening::AssumeScreenReaderListening(true);
+    listening::AssumeScreenReaderListening(false);
     QVERIFY(FocusName(s) != QLatin1String("lblAns(1)"));
     Tab(s);
     const QString first = FocusName(s);

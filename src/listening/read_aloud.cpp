@@ -1,7 +1,8 @@
-#include "screens/read_aloud.h"
+#include "listening/read_aloud.h"
 
-#include "screens/reader_presence.h"
-#include "screens/spoken_words.h"
+#include "common/clock.h"
+#include "listening/reader_presence.h"
+#include "listening/spoken_words.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -13,10 +14,8 @@
 #include <algorithm>
 #include <memory>
 
-namespace screens {
+namespace listening {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Long enough for the accessibility bus to answer on a busy machine, too short for a child
 // to wait for.
@@ -100,12 +99,12 @@ private:
 
 }  // namespace
 
-Services WithReadAloud(Services services, QObject& owner) {
+app::Services WithReadAloud(app::Services services, QObject& owner) {
     if (!services.say) return services;
-    auto bellsEnd = std::make_shared<Clock::time_point>();
+    auto bellsEnd = std::make_shared<common::Clock::time_point>();
     if (services.playCue) {
         services.playCue = [bellsEnd, play = services.playCue](const QString& path) {
-            *bellsEnd = Clock::now() + kBellsHeard;
+            *bellsEnd = common::Clock::now() + kBellsHeard;
             play(path);
         };
     }
@@ -115,7 +114,7 @@ Services WithReadAloud(Services services, QObject& owner) {
         if (ScreenReaderListening()) return;
         if (cuts) cuts->ForInput();
         const auto untilBellsEnd =
-            std::chrono::ceil<std::chrono::milliseconds>(*bellsEnd - Clock::now());
+            std::chrono::ceil<std::chrono::milliseconds>(*bellsEnd - common::Clock::now());
         say(words, std::max(after, untilBellsEnd));
     };
     if (services.remark) {
@@ -126,7 +125,7 @@ Services WithReadAloud(Services services, QObject& owner) {
     return services;
 }
 
-void SayOnAppearing(QWidget& window, app::WindowId id, const Services& services) {
+void SayOnAppearing(QWidget& window, app::WindowId id, const app::Services& services) {
     if (!services.say || id == app::WindowId::frmCapitals) return;
     const QString words = WindowWords(id);
     if (words.isEmpty()) return;
@@ -188,4 +187,4 @@ bool PointerRest::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-}  // namespace screens
+}  // namespace listening

@@ -8,11 +8,10 @@
 
 #include "app/window_registry.h"
 #include "quiz/question_bank.h"
-#include "quiz/rule_of_play.h"
 
 #include <QString>
 
-namespace screens {
+namespace listening {
 
 // Text made fit to be spoken: a hyphen between words as a space, a colon as a comma, no
 // copyright sign, no run of spaces.
@@ -53,16 +52,20 @@ QString WindowWords(app::WindowId id);
 QString AboutDetailsWords();
 
 // What one input's effects give a listener to hear: nothing, a fresh question, the result
-// of an answer, or the winning answer and the win.
+// of an answer, or the winning answer and the win. The quiz screen gathers it as it applies
+// the effects, once (frmCapitals::Apply), with the row on display and the right answers so
+// far; the input's latest news stands, so a winning answer's result gives way to the win.
 struct QuizNews {
     enum Kind { None, Question, Result, Won };
     Kind kind = None;
     QString words;
     bool operator==(const QuizNews&) const = default;
+
+    static QuizNews Asked(quiz::Row asked) { return {Question, QuestionWords(asked)}; }
+    static QuizNews Judged(quiz::Row asked, bool right, int rightAnswers) {
+        return {Result, ResultWords(asked, right, rightAnswers)};
+    }
+    static QuizNews Win() { return {Won, WonWords()}; }
 };
 
-// Read once from the effects of an input, with the row on display after them and the
-// right answers so far.
-QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers);
-
-}  // namespace screens
+}  // namespace listening

@@ -183,4 +183,4 @@ void ArtworkTest::mapShowsThroughTheSleigh() {
 }
 
 QTEST_MAIN(ArtworkTest)
-#include "tst_artwork.moc"
+#include "artwork_test.moc"

@@ -1,13 +1,12 @@
-#include "screens/spoken_words.h"
+#include "listening/spoken_words.h"
 
 #include "language/language.h"
+#include "quiz/rule_of_play.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-#include <variant>
-
-namespace screens {
+namespace listening {
 namespace {
 
 QString Words(const char* phrase) { return QCoreApplication::translate("SpokenWords", phrase); }
@@ -128,19 +127,4 @@ QString AboutDetailsWords() {
                                    "Programming, the Globetrek team."));
 }
 
-QuizNews NewsOf(const quiz::Effects& effects, quiz::Row asked, int rightAnswers) {
-    QuizNews news;
-    for (const quiz::Effect& effect : effects) {
-        if (std::holds_alternative<quiz::RequestNewQuestion>(effect)) {
-            news = {QuizNews::Question, QuestionWords(asked)};
-        } else if (const auto* e = std::get_if<quiz::SetAnsState>(&effect);
-                   e && e->value != quiz::kAfterNext) {
-            news = {QuizNews::Result, ResultWords(asked, e->value == quiz::kRight, rightAnswers)};
-        } else if (std::holds_alternative<quiz::ShowVictoryCard>(effect)) {
-            news = {QuizNews::Won, WonWords()};
-        }
-    }
-    return news;
-}
-
-}  // namespace screens
+}  // namespace listening

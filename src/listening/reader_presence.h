@@ -7,7 +7,7 @@
 class QDBusMessage;
 class QDBusPendingCallWatcher;
 
-namespace screens {
+namespace listening {
 
 // Whether a screen reader listens now: a client of the accessibility bus has asked the
 // registry for focus events, as every screen reader does (Orca asks for "focus:" and
@@ -61,4 +61,4 @@ private:
     quint64 question_ = 0;            // the newest question to the registry: older answers are stale
 };
 
-}  // namespace screens
+}  // namespace listening

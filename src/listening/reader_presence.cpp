@@ -1,4 +1,4 @@
-#include "screens/reader_presence.h"
+#include "listening/reader_presence.h"
 
 #include <QAccessible>
 #include <QDBusArgument>
@@ -16,7 +16,7 @@
 #include <QtGui/private/dbusconnection_p.h>
 #include <QtGui/private/qspiaccessiblebridge_p.h>
 
-namespace screens {
+namespace listening {
 namespace {
 
 const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
@@ -150,8 +150,8 @@ void ReaderPresence::BringBridgeOn() {
     // Elsewhere it reads the status once, when the bus's launcher appears. Reading it again
     // is what it does then: it connects to the accessibility bus if accessibility is on now,
     // and tells the bridge, which registers the program with the registry.
-    QObject* status_reader = bridge->*Get(BridgeStatus{});
-    QMetaObject::invokeMethod(status_reader, "serviceRegistered", Qt::QueuedConnection);
+    QObject* statusReader = bridge->*Get(BridgeStatus{});
+    QMetaObject::invokeMethod(statusReader, "serviceRegistered", Qt::QueuedConnection);
 }
 
 void ReaderPresence::BridgeActive(bool active) {
@@ -225,4 +225,4 @@ void ReaderPresence::Set(bool listening) {
     if (Listening() != before) emit changed(Listening());
 }
 
-}  // namespace screens
+}  // namespace listening

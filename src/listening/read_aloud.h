@@ -1,11 +1,11 @@
 #pragma once
 
-// The read-aloud mode's part of the screens: when the voice speaks, what cuts it, and the
+// The read-aloud mode, as the windows use it: when the voice speaks, what cuts it, and the
 // pointer resting on a city. The words themselves are the screen reader's (spoken_words.h);
-// the voice is the Services' `say` and `hush` (services.h).
+// the voice is the Services' `say` and `hush` (app/services.h).
 
+#include "app/services.h"
 #include "app/window_registry.h"
-#include "screens/services.h"
 
 #include <QObject>
 #include <QTimer>
@@ -16,7 +16,7 @@
 
 class QWidget;
 
-namespace screens {
+namespace listening {
 
 // How long the bells the quiz screen rings are heard, from the click: nothing is said over
 // them.
@@ -28,11 +28,11 @@ inline constexpr std::chrono::milliseconds kBellsHeard{1100};
 // (words said, or a window shown that says some), once, so what it causes is said next; one
 // that changes nothing (a second click on an answered panel, a click on the map) cuts
 // nothing. Services without a voice come back as they are.
-Services WithReadAloud(Services services, QObject& owner);
+app::Services WithReadAloud(app::Services services, QObject& owner);
 
 // Says what a window says as it appears (a card: its picture's words), the first time it is
 // shown, a moment later. The quiz screen says its question instead.
-void SayOnAppearing(QWidget& window, app::WindowId id, const Services& services);
+void SayOnAppearing(QWidget& window, app::WindowId id, const app::Services& services);
 
 // Tells when the pointer has rested on one of some widgets for a moment, once per rest and
 // only while that widget is enabled and shown: the rest begins when the pointer comes or
@@ -60,4 +60,4 @@ private:
     bool over_ = false;  // said, or ended by a press
 };
 
-}  // namespace screens
+}  // namespace listening

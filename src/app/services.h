@@ -7,9 +7,10 @@
 #include <chrono>
 #include <functional>
 
-namespace screens {
+namespace app {
 
-// What the windows need from outside the window system; tests pass their own.
+// What the windows need from outside the window system, handed to each as the registry makes
+// it; main() builds them, tests pass their own.
 struct Services {
     quiz::UniformSource uniform;                      // for the question draw
     std::function<void(const QString& path)> playCue;     // rings the bells
@@ -23,4 +24,4 @@ struct Services {
     std::function<void(const QString& words)> remark = {};
 };
 
-}  // namespace screens
+}  // namespace app
