@@ -125,11 +125,12 @@ def report(floor, bare, game, switched, handlers, bells, args, sound_note, load,
         cell(fe, 2), cell(ge, 2), cell(qe, 2)))
     for desktop, rounds in switched.items():
         for key, label in (("key_ms", "Key on the title to painted quiz screen"),
-                           ("home_ms", "Home to painted title screen")):
+                           ("home_ms", "Home to painted title screen"),
+                           ("again_ms", "Key on the title again to painted quiz screen (second opening)")):
             fk, gk = col(rounds["switch"], key), col(rounds["game"], key)
             pairs = summary([g - f for f, g in zip(fk, gk)])
             target, met = "", ""
-            if key == "key_ms" and desktop == "bare X":
+            if key in ("key_ms", "again_ms") and desktop == "bare X":
                 target = "≤ %.1f (median)" % TARGET_FRAME_MS
                 met = verdict(statistics.median(gk) <= TARGET_FRAME_MS)
             add("| %s, %s, ms | %s | %s | %+.1f ms (pairs: median %+.1f, IQR %+.1f to %+.1f) | %s | %s |" % (

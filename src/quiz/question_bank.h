@@ -21,8 +21,8 @@ public:
     static std::string_view Country(Row row);
     static std::string_view Answer(Row row, int column);
 
-    // The band rule: rows 0-40 column 0, 41-80 column 1, 81-120 column 2, 121-160 column 3.
-    // The first band is one row longer than the others.
+    // The band rule: rows 0-40 column 0, 41-80 column 1, 81-120 column 2, from 121 to the
+    // last row column 3.
     static int RightColumn(Row row);
 };
 

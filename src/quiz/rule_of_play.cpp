@@ -26,7 +26,7 @@ std::string Panel(std::int16_t index) { return "lblAns(" + std::to_string(index)
 }  // namespace
 
 std::string Describe(const Effect& effect) {
-    return std::visit(
+    return VisitEach(
         Overloaded{
             [](const SetWindowTop& e) { return "frmCapitals.Top = " + Number(e.twips); },
             [](const SetWindowLeft& e) { return "frmCapitals.Left = " + Number(e.twips); },
@@ -66,12 +66,12 @@ std::string Describe(const Standing& standing) {
 }
 
 Effects RuleOfPlay::Handle(const Input& input) {
-    return std::visit(Overloaded{
-                          [this](const GameStart&) { return OnStart(); },
-                          [this](const Answer& answer) { return OnAnswer(answer); },
-                          [this](const Next&) { return OnNext(); },
-                      },
-                      input);
+    return VisitEach(Overloaded{
+                         [this](const GameStart&) { return OnStart(); },
+                         [this](const Answer& answer) { return OnAnswer(answer); },
+                         [this](const Next&) { return OnNext(); },
+                     },
+                     input);
 }
 
 Effects RuleOfPlay::OnStart() {

@@ -374,7 +374,7 @@ void frmCapitals::Apply(const quiz::Effects& effects) {
         [this](const UnloadQuizScreen&) { registry_.Unload(app::WindowId::frmCapitals); },
     };
     speech_->BeforeEffects();
-    for (const Effect& effect : effects) std::visit(apply, effect);
+    for (const Effect& effect : effects) VisitEach(apply, effect);
     speech_->AfterEffects(news, QuesNum_, card);
     // Read aloud: the question and the result (after the bells, which `say` waits for). The
     // win is the victory card's to say, as it appears.

@@ -11,6 +11,7 @@ window, input made with XTest and windows closed as a close box does (WM_DELETE_
 
 import array
 import contextlib
+import json
 import operator
 import os
 import shutil
@@ -35,11 +36,75 @@ CYAN = (0, 255, 255)
 BLACK = (0, 0, 0)
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BELLS = os.path.join(SOURCE_ROOT, "sound", "sbells.wav")
+SOUND = os.path.join(SOURCE_ROOT, "sound")  # the cues, copied beside the game as installed
 
 
 class Failure(AssertionError):
     pass
+
+
+class Windows:
+    """The program's windows as the build described them (tests/support/window_description.h,
+    the file GLOBETREK_WINDOWS names): by letter of the window notation, each window's kind,
+    caption, client size and menus. Read when first asked, so listing the tests needs no build."""
+
+    def __init__(self):
+        self._windows = None
+
+    def _all(self):
+        if self._windows is None:
+            path = os.environ.get("GLOBETREK_WINDOWS")
+            check(path and os.path.isfile(path),
+                  "GLOBETREK_WINDOWS names no description of the windows (%r): build the target "
+                  "globetrek_windows and name its windows.json there" % path)
+            with open(path) as f:
+                self._windows = {w["letter"]: w for w in json.load(f)["windows"]}
+        return self._windows
+
+    def letters(self):
+        return list(self._all())
+
+    def __getitem__(self, letter):
+        check(letter in self._all(), "the description of the windows has no window %s (it has %s)"
+              % (letter, "".join(self._all())))
+        return self._all()[letter]
+
+    def captions(self):
+        return {w["caption"] for w in self._all().values()}
+
+    def with_caption(self, caption):
+        return [letter for letter, w in self._all().items() if w["caption"] == caption]
+
+    def outline(self, letter):
+        """'File(mnuExit) Info(mnuAbout)': the menus by text, their items by name."""
+        return " ".join("%s(%s)" % (m["text"], " ".join(i["name"] for i in m["items"]))
+                        for m in self[letter]["menus"]) or "no menus"
+
+    def item(self, letter, name):
+        """(menu number, item number in that menu, the menu's number of items) of an item."""
+        for m, menu in enumerate(self[letter]["menus"]):
+            for i, item in enumerate(menu["items"]):
+                if item["name"] == name:
+                    return m, i, len(menu["items"])
+        raise Failure("window %s has no menu item %s; its menus: %s"
+                      % (letter, name, self.outline(letter)))
+
+    def items_showing(self, letter):
+        """The items of window letter's menus that show another window, as (item name, what
+        it shows)."""
+        return [(i["name"], i["shows"]) for m in self[letter]["menus"] for i in m["items"]
+                if i["shows"]]
+
+    def item_showing(self, letter, shown):
+        """The name of the item of window letter's menus that shows window shown."""
+        for name, shows in self.items_showing(letter):
+            if shows == shown:
+                return name
+        raise Failure("no menu item of window %s shows window %s; its menus: %s"
+                      % (letter, shown, self.outline(letter)))
+
+
+WINDOWS = Windows()
 
 
 def check(condition, message):
@@ -237,7 +302,7 @@ class Desktop:
                  orca=False, orca_pace=orca_harness.FAST, orca_later=False):
         self.binary = binary
         self.wm = wm
-        self.sound = sound      # "bells", "none" (no sound folder) or "corrupt"
+        self.sound = sound      # "bells" (every cue of sound/), "none" (no sound folder) or "corrupt"
         self.pulse = pulse or orca  # a real PulseAudio server with a null sink
         self.accessibility = accessibility or orca  # a session bus with the AT-SPI bus on it
         self.orca = orca        # the screen reader Orca, its speech written down (self.speech)
@@ -271,8 +336,7 @@ class Desktop:
         self.cwd = os.path.join(self.tmp, "cwd")
         os.makedirs(self.cwd, mode=0o700)
         if self.sound == "bells":
-            os.makedirs(os.path.join(self.cwd, "sound"))
-            shutil.copy(BELLS, os.path.join(self.cwd, "sound", "sbells.wav"))
+            shutil.copytree(SOUND, os.path.join(self.cwd, "sound"))
         elif self.sound == "corrupt":
             os.makedirs(os.path.join(self.cwd, "sound"))
             with open(os.path.join(self.cwd, "sound", "sbells.wav"), "wb") as f:
@@ -453,18 +517,15 @@ class Desktop:
         self.settle(menu, quiet=0.15)
         return menu
 
-    def choose(self, window, title_index, item_index, items):
-        """Clicks menu title number title_index, then item item_index of the items its menu
-        holds (the items share the menu's height equally, apart from its thin frame)."""
+    def choose(self, window, letter, item):
+        """Clicks the title of the menu that holds the item named item of window letter (in
+        the description of the windows), then the item."""
+        title_index, item_index, items = WINDOWS.item(letter, item)
         check(wait_until(lambda: not self._open_menu(), 3.0), "a menu is still open")
         titles = window.menu_titles()
         check(len(titles) > title_index, "menu bar of %r shows %d titles" % (window, len(titles)))
         window.click_window(*titles[title_index])
-        menu = self.popup()
-        w, h = menu.size()
-        mx, my = menu.origin()
-        item_height = (h - 2) / items
-        self.click(mx + w // 2, int(my + 1 + item_height * (item_index + 0.5)))
+        self.click(*menu_item_point(self.popup(), item_index, items))
 
     # -- pixels and input -----------------------------------------------------------------
 
@@ -529,6 +590,14 @@ class Desktop:
         time.sleep(pause)
         xtest.fake_input(self.dpy, X.KeyRelease, code)
         self.dpy.sync()
+
+
+def menu_item_point(menu, index, items):
+    """The root position of the middle of item number index of an open menu of so many
+    items: they share the menu's height equally, apart from its thin frame."""
+    w, h = menu.size()
+    x, y = menu.origin()
+    return x + w // 2, int(y + 1 + (h - 2) / items * (index + 0.5))
 
 
 # -- the game's screens ------------------------------------------------------------------

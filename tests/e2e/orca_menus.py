@@ -8,7 +8,7 @@ File -> Exit ends the game); Escape closes a menu and leaves the screen as it wa
 import subprocess
 import time
 
-from desktop import Desktop, Quiz, check, next_screen, title_screen
+from desktop import WINDOWS, Desktop, Quiz, check, next_screen, title_screen
 from orca_game import (QUESTION, QUIZ_WORDS, TITLE_WORDS, Listener, check_question, exactly,
                        read_bank)
 
@@ -33,9 +33,11 @@ def loud(d, seconds):
     return max((abs(s) for s in samples), default=0)
 
 
-def choose(d, ear, opening, menu_steps, item):
-    """Opens the first menu with the keys `opening`, moves Right `menu_steps` times, then Down
-    until `item` is heard, and chooses it with Return."""
+def choose(d, ear, opening, letter, name, item):
+    """Opens the first menu of window letter with the keys `opening`, moves Right to the menu
+    that holds the item named name (in the description of the windows), then Down until its
+    words `item` are heard, and chooses it with Return."""
+    menu_steps, _, items = WINDOWS.item(letter, name)
     # Each key waits for what Orca says of the menu it opened: on a loaded machine Orca may
     # speak later than a listener's pause, and a key typed before the menu opens goes to the
     # screen instead.
@@ -45,7 +47,7 @@ def choose(d, ear, opening, menu_steps, item):
     for _ in range(menu_steps):
         ear.key(d, "Right")
         ear.expect(lambda text: True, "a menu item as Right moves to the next menu")
-    for _ in range(4):
+    for _ in range(items + 1):  # the menu's name first, then each item
         if any(text.startswith(item) for text in ear.heard()):
             break
         ear.key(d, "Down")
@@ -78,7 +80,7 @@ def play(binary):
               "Escape on the menus changed the title screen")
 
         # Info -> About from the title, and back with Alt+F4.
-        choose(d, ear, ALT_RETURN, 1, "About")
+        choose(d, ear, ALT_RETURN, "T", WINDOWS.item_showing("T", "A"), "About")
         card = ear.expect(starts(ABOUT_WORDS), "the About card saying what it is and how to leave it")
         check("Tinsel" not in card, "the About card read its address unasked: %r" % card)
         # Its details on request: flat review's current line.
@@ -106,20 +108,20 @@ def play(binary):
                   % (sounds, peak))
             if sounds == "on":
                 # The choice confirmed in words as the focus goes back to Next.
-                choose(d, ear, ALT_DOWN, 1, "Off")
+                choose(d, ear, ALT_DOWN, "Q", "mnuSoundsOff", "Off")
                 ear.expect(exactly("Sounds off. Next push button."), "Sounds Off confirmed")
             ear.key(d, "Return")
             question = ear.expect(QUESTION.match, "the question after Next")
 
         # Info -> About from the quiz screen; Alt+F4 puts the focus back on the first city.
         focused = QUESTION.match(question).group(3) + " push button."
-        choose(d, ear, F10, 2, "About")
+        choose(d, ear, F10, "Q", WINDOWS.item_showing("Q", "A"), "About")
         ear.expect(starts(ABOUT_WORDS), "the About card from the quiz screen")
         ear.key(d, "F4", "Alt_L")
         ear.expect(exactly(focused), "the focus back where it was as the About card goes")
         check(QUIZ_WORDS in ear.heard(), "the quiz screen was not named as it came back")
 
-        choose(d, ear, F10, 0, "Exit")
+        choose(d, ear, F10, "Q", "mnuFileExit", "Exit")
         d.expect_exit("File -> Exit chosen by keyboard")
         ear.check_no_noise()
         print("-- as heard:\n" + "\n".join(ear.transcript()))

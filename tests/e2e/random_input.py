@@ -3,17 +3,21 @@
 
     random_input.py GLOBETREK [--seed N] [--seconds S | --minutes M] [--no-wm]
 
+with GLOBETREK_WINDOWS naming the build's description of the windows
+(build/<preset>/tests/support/windows.json).
+
 Input chosen by a seeded generator is sent with XTest and as a window manager would send it:
 keys (letters, Enter, Space, Escape, Tab, Alt, F10, Alt with a letter, autorepeat bursts),
 clicks on the panels, Next, Home, the menu bars and the items of open menus, close boxes
-(WM_DELETE_WINDOW), Alt+F4, minimising and restoring, the About card opened and closed at
-once, busy moments (the game stopped for 100 ms while input queues up), and plays of right
+(WM_DELETE_WINDOW), Alt+F4, minimising and restoring, a card (the About card) opened from a
+menu and closed at once, busy moments (the game stopped for 100 ms while input queues up), and plays of right
 answers that now and then win a game, so that input also reaches the victory card. Whenever
 the game ends it is started again.
 
-It fails on a window of the game whose caption it does not know, a sanitizer report, death
+The windows it knows are those of the description the build printed (desktop.WINDOWS).
+It fails on a window of the game whose caption that does not know, a sanitizer report, death
 by a signal, a non-zero exit, the process alive with no window for more than a second (and not
-ending within a few more), two quiz screens or two About cards for longer than a leaving
+ending within a few more), two quiz screens or two cards of a kind for longer than a leaving
 window may stay, a victory card that stays longer than 3.5 s, or a clicked question whose
 right panel never turns purple. It prints the seed, the runs and inputs made, and on failure
 the inputs of the failing run.
@@ -32,7 +36,7 @@ from Xlib import X, protocol
 from Xlib.error import XError
 from Xlib.ext import xtest
 
-from desktop import (ABOUT_CAPTION, BLUE, GAME_CAPTION, PURPLE, Desktop, Failure, Quiz, Window,
+from desktop import (BLUE, PURPLE, WINDOWS, Desktop, Failure, Quiz, Window, menu_item_point,
                      wait_until)
 
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
@@ -50,14 +54,29 @@ LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789"
 NAMED_KEYS = ["Return", "space", "Escape", "Tab", "Alt_L", "F10", "BackSpace", "Up", "Down",
               "Left", "Right", "Delete"]
 ICONIC_STATE = 3
-# The class main() gives every window of the game; among those, a caption not known here
-# fails the run rather than leave a window untested.
+# The class main() gives every window of the game; among those, a caption the description
+# of the windows does not know fails the run rather than leave a window untested.
 GAME_WM_CLASS = "globetrek"
-KNOWN_CAPTIONS = (GAME_CAPTION, ABOUT_CAPTION)
+# Windows that share a caption are told apart by their looks (Monkey.kind): the victory card
+# by its corner, the quiz screen by its panels, the title screen as what is left.
+TOLD_BY_LOOKS = ("V", "Q", "T")
 # The victory card's first pixels (its picture's top-left corner): seen there, and only
 # there, it is the card. A menu bar's grey, an unpainted window or another window over the
 # corner never match.
 VICTORY_CORNER = [(255, 255, 255), (116, 116, 230), (65, 65, 221)]
+
+
+def untold_windows():
+    """What Monkey.kind cannot tell apart: a window sharing its caption with another that it
+    does not know by its looks. None when it can tell every window."""
+    for caption in WINDOWS.captions():
+        sharing = WINDOWS.with_caption(caption)
+        untold = [letter for letter in sharing if letter not in TOLD_BY_LOOKS]
+        if len(sharing) > 1 and untold:
+            return ("window %s shares its caption %r with %s, and Monkey.kind cannot tell it by "
+                    "its looks: teach TOLD_BY_LOOKS and Monkey.kind about it"
+                    % (untold[0], caption, "+".join(sharing)))
+    return None
 
 
 class Run:
@@ -89,6 +108,7 @@ class Monkey:
         self.victory_cards = 0
         self.keyed_in_menu = False  # the last key was typed while a menu was open
         self.slowest_ending = 0.0  # longest time an ending game was seen with no window
+        self.captions = WINDOWS.captions()
 
     # -- what is on screen ----------------------------------------------------------------
 
@@ -117,7 +137,7 @@ class Monkey:
                     if not self._of_the_game(xwindow):
                         continue
                     caption = window.caption()
-                    if caption not in KNOWN_CAPTIONS:
+                    if caption not in self.captions:
                         unknown.append(caption)
                         continue
                     found.append((window, caption, viewable))
@@ -127,8 +147,8 @@ class Monkey:
             self.d.dpy.ungrab_server()
             self.d.dpy.flush()
         if unknown:
-            self.fail("the game shows a window this test does not know, captioned %r: teach "
-                      "KNOWN_CAPTIONS and Monkey.kind about it" % unknown[0])
+            self.fail("the game shows a window the description of the windows does not know, "
+                      "captioned %r" % unknown[0])
         return found
 
     @staticmethod
@@ -141,17 +161,19 @@ class Monkey:
         return wm_class is not None and wm_class[1] == GAME_WM_CLASS
 
     def kind(self, window, caption):
-        """'about', 'victory', 'quiz' or 'title' for a shown window."""
-        if caption == ABOUT_CAPTION:
-            return "about"
+        """The letter of a shown window: by its caption where no other window has it, else
+        by its looks."""
+        sharing = WINDOWS.with_caption(caption)
+        if len(sharing) == 1:
+            return sharing[0]
         try:
             if window.id in self.run.victories:
-                return "victory"
+                return "V"
             if self.d.pixels(*window.origin(), 3, 1)[0] == VICTORY_CORNER:
                 self.run.victories.add(window.id)  # X reuses the ids of a run that ended
                 self.victory_cards += 1
-                return "victory"
-            return "quiz" if Quiz.showing(window) else "title"
+                return "V"
+            return "Q" if Quiz.showing(window) else "T"
         except XError:
             return None
 
@@ -209,14 +231,15 @@ class Monkey:
         elif not run.window_seen and now - run.started > START_WAIT:
             self.fail("the game showed no window within %.0f s" % START_WAIT)
         # A card once seen is timed while it is there, minimised or not.
-        for window in kinds.get("victory", []):
+        for window in kinds.get("V", []):
             run.victory_since.setdefault(window.id, now)
         there = {window.id for window, _, _ in present}
         for wid, since in run.victory_since.items():
             if wid in there and now - since > VICTORY_LIMIT:
                 self.fail("a victory card stands for more than %.1f s" % VICTORY_LIMIT)
-        for kind in ("quiz", "about"):
-            if len(kinds.get(kind, [])) > 1:
+        # The title is what a window sharing its caption is taken for until it can be told.
+        for kind in WINDOWS.letters():
+            if kind != "T" and len(kinds.get(kind, [])) > 1:
                 since = run.double_since.setdefault(kind, now)
                 if now - since > DOUBLE_LIMIT:
                     self.fail("two %s windows shown: %s" % (kind, kinds[kind]))
@@ -306,14 +329,14 @@ class Monkey:
     def click_point(self, kind, window):
         w, h = window.client_size()
         r = self.rng.random()
-        if kind == "quiz" and r < 0.5:
+        if kind == "Q" and r < 0.5:
             k = self.rng.randrange(4)
             return "panel %d" % k, (Quiz.PANEL_LEFT + self.rng.randrange(2, Quiz.PANEL_WIDTH - 2),
                                     Quiz.PANEL_TOP + Quiz.PANEL_STEP * k
                                     + self.rng.randrange(2, Quiz.PANEL_HEIGHT - 2))
-        if kind == "quiz" and r < 0.7:
+        if kind == "Q" and r < 0.7:
             return "Next", Quiz.NEXT
-        if kind == "quiz" and r < 0.8:
+        if kind == "Q" and r < 0.8:
             return "Home", Quiz.HOME
         return "at", (self.rng.randrange(w), self.rng.randrange(h))
 
@@ -335,7 +358,7 @@ class Monkey:
         if window is None:
             return
         try:
-            if kind in ("title", "quiz") and self.rng.random() < 0.25:
+            if WINDOWS[kind]["menus"] and self.rng.random() < 0.25:
                 titles = window.menu_titles() if window.menu_height() else []
                 if titles:
                     i = self.rng.randrange(len(titles))
@@ -429,32 +452,33 @@ class Monkey:
                                | X.SubstructureNotifyMask)
         self.d.dpy.flush()
 
-    def about_flash(self):
-        """Info > About, and the card closed again at once."""
-        kind, window = self.any_window(("title", "quiz"))
+    def card_flash(self):
+        """A card chosen from a menu (Info > About), and closed again at once."""
+        openers = [kind for kind in WINDOWS.letters() if WINDOWS.items_showing(kind)]
+        kind, window = self.any_window(openers)
         if window is None or self.popup() is not None:
             return
+        item, card = self.rng.choice(WINDOWS.items_showing(kind))
+        title, row, rows = WINDOWS.item(kind, item)
         try:
             titles = window.menu_titles() if window.menu_height() else []
         except XError:
             return
-        if len(titles) < 2:
+        if len(titles) <= title:
             return
-        self.note("Info > About on %s, then close it" % kind)
-        window.click_window(*titles[-1])
+        self.note("%s on %s, then close it" % (item, kind))
+        window.click_window(*titles[title])
         menu = wait_until(self.popup, 1.0)
         if menu is None:
             return
         try:
-            mw, mh = menu.size()
-            mx, my = menu.origin()
+            self.d.click(*menu_item_point(menu, row, rows))
         except XError:
             return
-        self.d.click(mx + mw // 2, my + mh // 2)
-        about = wait_until(lambda: self.shown().get("about"), 1.0)
+        shown = wait_until(lambda: self.shown().get(card), 1.0)
         time.sleep(self.rng.choice((0.0, 0.02, 0.1)))
-        if about:
-            about[0].close_box()
+        if shown:
+            shown[0].close_box()
 
     def busy_moment(self):
         """The game stopped for 100 ms while a few inputs queue up for it."""
@@ -479,7 +503,7 @@ class Monkey:
         for _ in range(self.rng.randint(3, 30)):
             if time.monotonic() > self.deadline or self.popup() is not None:
                 return
-            quizzes = self.shown().get("quiz", [])
+            quizzes = self.shown().get("Q", [])
             if len(quizzes) != 1:
                 return
             window = quizzes[0]
@@ -507,7 +531,7 @@ class Monkey:
     def one_input(self):
         wm = self.d.wm
         choices = [(self.key, 20), (self.autorepeat, 3), (self.click, 30), (self.close_box, 3),
-                   (self.about_flash, 4), (self.busy_moment, 4), (self.play, 10),
+                   (self.card_flash, 4), (self.busy_moment, 4), (self.play, 10),
                    (self.alt_f4, 2 if wm else 1), (self.minimise, 2 if wm else 0),
                    (self.restore, 4 if wm else 0)]
         action = self.rng.choices([a for a, _ in choices], [w for _, w in choices])[0]
@@ -543,6 +567,10 @@ def main(argv):
     faulthandler.register(signal.SIGUSR1)  # where it is, should it ever hang
     print("seed %d, %s, %.0f s" % (seed, "no window manager" if args.no_wm else "openbox",
                                    seconds), flush=True)
+    untold = untold_windows()
+    if untold:
+        print("FAIL seed %d: %s" % (seed, untold))
+        return 1
     started = time.monotonic()
     with Desktop(os.path.abspath(args.binary), wm=not args.no_wm) as d:
         monkey = Monkey(d, random.Random(seed))

@@ -271,13 +271,13 @@ def cut_by_a_key_and_a_click(binary, row):
               "something besides the result was heard whole: %s" % heard)
 
 
-QUIZ_SOUNDS, SOUNDS_ON, SOUNDS_OFF = 1, 0, 1  # the quiz screen's Sounds menu: On, Off
+SOUNDS_ON, SOUNDS_OFF = "mnuSoundsOn", "mnuSoundsOff"  # the quiz screen's Sounds menu
 
 
 def sounds(d, quiz, item):
     """Chooses Sounds -> On or Off, and waits for its menu to close: a click while it is still
     open only closes it (seen on a loaded machine as a winning answer that never came)."""
-    d.choose(quiz.window, QUIZ_SOUNDS, item, 2)
+    d.choose(quiz.window, "Q", item)
     check(wait_until(lambda: not d._open_menu(), 3.0), "the Sounds menu stayed open")
 
 

@@ -4,6 +4,9 @@
     run_e2e.py GLOBETREK TEST [ROW]     runs one test (one row of its table)
     run_e2e.py --list                   names every test and row
 
+A test reads the build's description of the windows from the file GLOBETREK_WINDOWS names
+(build/<preset>/tests/support/windows.json), as CTest sets it.
+
 Each test starts the program as a player would, on a display of its own, and watches only
 what a player could: windows, their captions, places and pixels, and whether the process is
 still there. It exits 0 when the behaviour holds, 1 with the reason when it does not.
@@ -23,7 +26,7 @@ from Xlib import X, XK
 from Xlib.ext import xtest
 
 from desktop import (ABOUT_CAPTION, BLACK, BLUE, CYAN, GAME_CAPTION, PURPLE, SOURCE_ROOT,
-                     Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
+                     WINDOWS, Desktop, Failure, Quiz, check, check_at_top_left, next_screen, sleigh_place,
                      title_screen, wait_until)
 import languages
 import orca_game
@@ -36,10 +39,6 @@ TITLE_CLIENT = (632, 434)
 QUIZ_CLIENT = (632, 434)
 VICTORY_CLIENT = (632, 453)
 ABOUT_CLIENT = (632, 308)
-
-# Menu bar titles, counted from the left.
-TITLE_FILE, TITLE_INFO = 0, 1
-QUIZ_FILE, QUIZ_SOUNDS, QUIZ_INFO = 0, 1, 2
 
 TESTS = {}
 
@@ -96,8 +95,13 @@ def start_quiz(d):
     return title, Quiz(d, type_on_title(d, title))
 
 
-def open_about(d, window, info_title):
-    d.choose(window, info_title, 0, 1)
+def choose_about(d, window, letter):
+    """Info > About on window letter (T or Q): the item of its menus that shows the card."""
+    d.choose(window, letter, WINDOWS.item_showing(letter, "A"))
+
+
+def open_about(d, window, letter):
+    choose_about(d, window, letter)
     return d.wait_window(ABOUT_CAPTION)
 
 
@@ -160,7 +164,8 @@ def key_typed_at_a_title_menu_goes_to_the_menu(row):
         if row == "alt_then_letter":
             d.key("Alt_L")
         else:
-            title.click_window(*title.menu_titles()[TITLE_FILE if row == "file_menu" else TITLE_INFO])
+            item = "mnuExit" if row == "file_menu" else WINDOWS.item_showing("T", "A")
+            title.click_window(*title.menu_titles()[WINDOWS.item("T", item)[0]])
             d.popup()
         d.key("q")
         time.sleep(1.0)
@@ -232,7 +237,7 @@ def won_game_shows_victory_card_then_fresh_title(row):
     with Desktop(BINARY) as d:
         title = start_game(d)
         if row == "with_about":
-            open_about(d, title, TITLE_INFO)
+            open_about(d, title, "T")
         quiz = Quiz(d, type_on_title(d, title))
         victory = win_game(d, quiz)
         seen_at = time.monotonic()  # the card was mapped before this
@@ -337,9 +342,9 @@ def enter_twice_on_title_leads_back_to_title(row):
 def file_exit(row):
     with Desktop(BINARY) as d:
         title = start_game(d)
-        about = open_about(d, title, TITLE_INFO) if row.endswith("with_about") else None
+        about = open_about(d, title, "T") if row.endswith("with_about") else None
         if row.startswith("title"):
-            d.choose(title, TITLE_FILE, 0, 1)
+            d.choose(title, "T", "mnuExit")
             if about:
                 # Only the title screen goes; the About card goes on alone.
                 check(wait_until(lambda: not d.windows(GAME_CAPTION), 5.0),
@@ -352,7 +357,7 @@ def file_exit(row):
                 d.expect_exit("File > Exit on the title screen with no other window")
         else:
             quiz = type_on_title(d, title)
-            d.choose(quiz, QUIZ_FILE, 0, 1)
+            d.choose(quiz, "Q", "mnuFileExit")
             d.expect_exit("File > Exit on the quiz screen ends the program")
 
 
@@ -360,17 +365,17 @@ def file_exit(row):
 def about_card_opens_once_however_often_chosen(row):
     with Desktop(BINARY) as d:
         title = start_game(d)
-        about = open_about(d, title, TITLE_INFO)
+        about = open_about(d, title, "T")
         check_at_top_left(title, TITLE_CLIENT)  # the title screen stays where it was
         check(about.client_size() == ABOUT_CLIENT,
               "About card client %s, expected %s" % (about.client_size(), ABOUT_CLIENT))
-        d.choose(title, TITLE_INFO, 0, 1)
+        choose_about(d, title, "T")
         time.sleep(0.5)
         check(d.windows(ABOUT_CAPTION) == [about], "a second About from the title screen: %s"
               % d.windows(ABOUT_CAPTION))
         quiz = type_on_title(d, title)
         check(d.windows(ABOUT_CAPTION) == [about], "the game's start touched the About card")
-        d.choose(quiz, QUIZ_INFO, 0, 1)
+        choose_about(d, quiz, "Q")
         time.sleep(0.5)
         check(d.windows(ABOUT_CAPTION) == [about], "About from the quiz screen: %s"
               % d.windows(ABOUT_CAPTION))
@@ -384,7 +389,7 @@ def about_card_opens_once_however_often_chosen(row):
 def close_box(row):
     with Desktop(BINARY) as d:
         title = start_game(d)
-        about = open_about(d, title, TITLE_INFO) if "about" in row else None
+        about = open_about(d, title, "T") if "about" in row else None
         if row == "about_beside_title":
             about.close_box()
             d.wait_gone(ABOUT_CAPTION)
@@ -439,7 +444,7 @@ def key_typed_as_the_about_card_closes(row):
     # which starts a game; it must never be handed back to the leaving card.
     with Desktop(BINARY, wm=row.startswith("openbox")) as d:
         title = start_game(d)
-        about = open_about(d, title, TITLE_INFO)
+        about = open_about(d, title, "T")
         close_with_a_key(d, about, busy=row.endswith("while_busy"))
         d.wait_gone(ABOUT_CAPTION)
         d.expect_running("a game window is still open")
@@ -451,7 +456,7 @@ def key_typed_as_the_victory_card_goes_and_the_about_card_closes(row):
     # The card's timer unloads it in the same batch as the About card's close and a key.
     with Desktop(BINARY) as d:
         title = start_game(d)
-        about = open_about(d, title, TITLE_INFO)
+        about = open_about(d, title, "T")
         quiz = Quiz(d, type_on_title(d, title))
         victory = win_game(d, quiz)
         time.sleep(max(0.0, quiz.clicked_at + 2.4 - time.monotonic()))
@@ -472,12 +477,12 @@ def about_card_minimised_comes_back_when_chosen_again(row):
     with Desktop(BINARY) as d:
         title = start_game(d)
         window = title if row == "title" else None
-        about = open_about(d, title, TITLE_INFO)
+        about = open_about(d, title, "T")
         if row == "quiz":
             window = type_on_title(d, title)
         about.minimise()
         check(wait_until(lambda: not about.viewable(), 3.0), "the About card was not minimised")
-        d.choose(window, TITLE_INFO if row == "title" else QUIZ_INFO, 0, 1)
+        choose_about(d, window, "T" if row == "title" else "Q")
         check(wait_until(about.viewable, 3.0), "Info > About left the card minimised")
         check(wait_until(about.active, 3.0), "the About card shown again is not the active window")
         check(d.windows(ABOUT_CAPTION) == [about], "a second About card: %s"
@@ -494,7 +499,7 @@ def window_resized_larger_shows_back_colour_beyond_picture(row):
         title = start_game(d)
         window = title
         if row == "about":
-            window = open_about(d, title, TITLE_INFO)
+            window = open_about(d, title, "T")
         elif row in ("quiz", "victory"):
             quiz = Quiz(d, type_on_title(d, title))
             window = quiz.window if row == "quiz" else win_game(d, quiz)

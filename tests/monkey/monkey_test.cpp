@@ -285,6 +285,8 @@ private slots:
 };
 
 void MonkeyTest::initTestCase() {
+    const QString unmeant = CheckMenuMeanings();
+    QVERIFY2(unmeant.isEmpty(), qPrintable(unmeant));
     StartCensus();  // before the first window
 }
 
@@ -307,6 +309,9 @@ void MonkeyTest::randomPlay() {
     if (steps >= kDefaultSteps) {
         for (int e = 1; e < kEventCount; ++e)
             QVERIFY2(monkey.Counts().byEvent[e] > 0, qPrintable(QStringLiteral("no %1 in all that play").arg(QLatin1String(EventName(static_cast<Event>(e))))));
+        for (const screens::WindowDeclaration& w : screens::kAllWindows)
+            QVERIFY2(monkey.Counts().stepsShown[w.id] > 0,
+                     qPrintable(QStringLiteral("window %1 never showed in all that play").arg(test_support::Letter(w.id))));
         QVERIFY(monkey.Counts().wins > 0);
     }
 }

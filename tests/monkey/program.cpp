@@ -2,6 +2,7 @@
 
 #include "quiz/question_bank.h"
 #include "screens/frm_capitals.h"
+#include "support/window_description.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +36,26 @@ const QColor kPurple(192, 0, 192);
 using test_support::Letter;
 using test_support::Notation;
 
-static_assert(screens::Declared(T).letter == 'T' && screens::Declared(Q).letter == 'Q' &&
-              screens::Declared(V).letter == 'V' && screens::Declared(A).letter == 'A');
+// What choosing each menu item means by the rules.
+struct MenuMeaning {
+    Win window;
+    const char* item;
+    Meaning meaning;
+};
+const MenuMeaning kMenuMeanings[] = {
+    {T, "mnuExit", {Event::ExitTitle}},
+    {T, "mnuAbout", {Event::Open, A}},
+    {Q, "mnuFileExit", {Event::ExitQuiz}},
+    {Q, "mnuSoundsOn", {Event::SoundsOn}},
+    {Q, "mnuSoundsOff", {Event::SoundsOff}},
+    {Q, "mnuInfoAbout", {Event::Open, A}},
+};
+
+const MenuMeaning* MeaningOfItem(Win w, const QString& item) {
+    for (const MenuMeaning& row : kMenuMeanings)
+        if (row.window == w && item == QLatin1String(row.item)) return &row;
+    return nullptr;
+}
 
 // Where the rules put the sleigh after r right answers, in pixels of the client area.
 QPoint SleighAfter(int right) {
@@ -121,8 +140,8 @@ void Model::Apply(const Meaning& meaning) {
         loaded = {};
         ended = true;
         break;
-    case Event::About:
-        loaded[A] = true;
+    case Event::Open:
+        loaded[meaning.window] = true;
         break;
     case Event::SoundsOn:
         soundsOn = true;
@@ -147,11 +166,23 @@ QString Model::Loaded() const {
     return Notation(counts);
 }
 
-const char* EventName(Event event) {
-    static const char* const kNames[kEventCount] = {"nothing", "start", "Home", "answer", "Next",
-                                                    "title Exit", "quiz Exit", "About", "sounds on",
-                                                    "sounds off", "close", "timer"};
-    return kNames[static_cast<int>(event)];
+QString CheckMenuMeanings() {
+    QStringList problems;
+    for (const screens::WindowDeclaration& w : screens::kAllWindows) {
+        const test_support::DescribedWindow& described = test_support::Described(w.id);
+        for (const test_support::DescribedMenu& menu : described.menus)
+            for (const test_support::DescribedItem& item : menu.items)
+                if (!MeaningOfItem(w.id, item.name))
+                    problems << QStringLiteral("menu item %1 %2 has no meaning in the rules: give it a row in "
+                                               "kMenuMeanings (tests/monkey/program.cpp)")
+                                    .arg(Letter(w.id), item.name);
+    }
+    for (const MenuMeaning& row : kMenuMeanings)
+        if (!test_support::Described(row.window).Item(QLatin1String(row.item)))
+            problems << QStringLiteral("kMenuMeanings names menu item %1 %2, which the windows do not have: %3")
+                            .arg(Letter(row.window), QLatin1String(row.item),
+                                 test_support::Described(row.window).MenuOutline());
+    return problems.join(QStringLiteral("; "));
 }
 
 QString Tally::Describe() const {
@@ -305,15 +336,9 @@ Input Program::Key(Qt::Key key, const QString& text, Qt::KeyboardModifiers modif
 
 Input Program::Trigger(Win w, QAction* action) const {
     const QString name = action->objectName();
-    Meaning meaning;
-    if (action->isEnabled()) {
-        if (w == T && name == QLatin1String("mnuExit")) meaning = {Event::ExitTitle};
-        if (w == T && name == QLatin1String("mnuAbout")) meaning = {Event::About};
-        if (w == Q && name == QLatin1String("mnuFileExit")) meaning = {Event::ExitQuiz};
-        if (w == Q && name == QLatin1String("mnuInfoAbout")) meaning = {Event::About};
-        if (w == Q && name == QLatin1String("mnuSoundsOn")) meaning = {Event::SoundsOn};
-        if (w == Q && name == QLatin1String("mnuSoundsOff")) meaning = {Event::SoundsOff};
-    }
+    // A menu's own title means nothing.
+    const MenuMeaning* row = action->isEnabled() ? MeaningOfItem(w, name) : nullptr;
+    const Meaning meaning = row ? row->meaning : Meaning{};
     const QString label = name.isEmpty() ? QStringLiteral("\"%1\"").arg(action->text()) : name;
     return {QStringLiteral("menu %1 %2%3").arg(Letter(w)).arg(label)
                 .arg(action->isEnabled() ? QString() : QStringLiteral(" (disabled, not chosen)")),
@@ -391,6 +416,8 @@ QString Program::Do(const Input& input) {
     Model untimed = before;
     untimed.Apply(meaning);
     if (timerFired && untimed.loaded[V]) ++tally_.realTimerFirings;
+    for (const screens::WindowDeclaration& w : screens::kAllWindows)
+        if (expected.loaded[w.id]) ++tally_.stepsShown[w.id];
     if (!before.loaded[V] && expected.loaded[V]) {
         victoryStepStarted_ = started;
         ++tally_.wins;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,19 +29,30 @@ namespace monkey {
 
 // The windows the state table names, by their letters of screens/windows.h.
 using Win = app::WindowId;
-inline constexpr Win T = Win::frmHome, Q = Win::frmCapitals, V = Win::frmSRight, A = Win::frmAbout;
+inline constexpr Win T = test_support::WindowNamed('T'), Q = test_support::WindowNamed('Q'),
+                     V = test_support::WindowNamed('V'), A = test_support::WindowNamed('A');
 
-// What an input means by the rules: the event of the state table it is, if any.
-enum class Event { Nothing, StartGame, Home, Answer, Next, ExitTitle, ExitQuiz, About,
+// What an input means by the rules: the event of the state table it is, if any. Open shows a
+// card beside the windows there are.
+enum class Event { Nothing, StartGame, Home, Answer, Next, ExitTitle, ExitQuiz, Open,
                    SoundsOn, SoundsOff, Close, Timer };
-inline constexpr int kEventCount = static_cast<int>(Event::Timer) + 1;
-const char* EventName(Event event);
+inline constexpr int kEventCount = static_cast<int>(Event::Timer) + 1;  // Timer comes last
+// For the log, in the order of Event.
+inline constexpr const char* kEventNames[] = {"nothing", "start", "Home", "answer", "Next",
+                                              "title Exit", "quiz Exit", "open", "sounds on",
+                                              "sounds off", "close", "timer"};
+static_assert(std::size(kEventNames) == kEventCount, "a name in kEventNames for each monkey::Event");
+inline const char* EventName(Event event) { return kEventNames[static_cast<int>(event)]; }
 
 struct Meaning {
     Event event = Event::Nothing;
-    Win window = T;      // for Close
+    Win window = T;      // for Close and Open
     bool right = false;  // for Answer
 };
+
+// "" when the rules give a meaning to every menu item of the description of the windows
+// (support/window_description.h), and to no item it lacks; else each item that is not so.
+QString CheckMenuMeanings();
 
 // The program as the rules see it, between handlers.
 struct Model {
@@ -79,6 +91,7 @@ struct Tally {
     long steps = 0, runs = 0, games = 0, answers = 0, rightAnswers = 0, wins = 0;
     long realTimerFirings = 0;  // the victory card's own timer, in a step slower than 2.5 s
     std::array<long, kEventCount> byEvent{};
+    test_support::PerWindow<long> stepsShown;  // steps after which the window was loaded
     QString Describe() const;
 };
 

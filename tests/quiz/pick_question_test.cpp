@@ -1,7 +1,7 @@
 // The question draw: u -> row with chosen values, the guard against a source that leaves
 // [0, 1), and the production source over many picks.
-#include "child_death.h"
 #include "quiz/pick_question.h"
+#include "support/child_death.h"
 
 #include <QTest>
 
@@ -63,7 +63,7 @@ void PickQuestionTest::valueOutsideTheUnitIntervalStops_data() {
 
 void PickQuestionTest::valueOutsideTheUnitIntervalStops() {
     QFETCH(double, u);
-    const quiz_test::ChildEnd end = quiz_test::RunInChild([u] { PickQuestion([u] { return u; }); });
+    const test_support::ChildEnd end = test_support::RunInChild([u] { PickQuestion([u] { return u; }); });
     QVERIFY2(end.aborted, qPrintable(QStringLiteral("the child ended by %1, stderr: %2")
                                          .arg(QString::fromStdString(end.how),
                                               QString::fromStdString(end.stderrText))));

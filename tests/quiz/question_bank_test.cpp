@@ -1,9 +1,9 @@
 // The question bank: every text and right column against our own transcription of the
 // tables (question_bank.tsv), the rows mended to today's facts, the invariants of the whole
 // bank, and the checked reads.
-#include "child_death.h"
 #include "quiz/question_bank.h"
 #include "quiz/rule_of_play.h"
+#include "support/child_death.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -231,7 +231,7 @@ void QuestionBankTest::readOutsideTheBankStops() {
     QFETCH(int, column);
     QFETCH(QString, named);
     const auto r = static_cast<Row>(row);
-    const quiz_test::ChildEnd end = quiz_test::RunInChild([&] {
+    const test_support::ChildEnd end = test_support::RunInChild([&] {
         if (read == QLatin1String("Country")) {
             QuestionBank::Country(r);
         } else if (read == QLatin1String("Answer")) {

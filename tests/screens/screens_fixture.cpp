@@ -3,6 +3,7 @@
 #include "quiz/question_bank.h"
 #include "quiz/rule_of_play.h"
 #include "support/play_notation.h"
+#include "support/window_description.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,19 +53,20 @@ void Screens::RecordCue(const QString& path) {
 
 QWidget* Screens::Window(WindowId id) const {
     QWidget* window = Registry().Window(id);
-    if (!window) qFatal("window %d is not loaded", static_cast<int>(id));
+    if (!window) qFatal("window %s is not loaded", qPrintable(test_support::Letter(id)));
     return window;
 }
 
 QWidget* Screens::Control(WindowId id, const char* name) const {
     auto* control = Window(id)->findChild<QWidget*>(QString::fromLatin1(name));
-    if (!control) qFatal("window %d has no control %s", static_cast<int>(id), name);
+    if (!control) qFatal("window %s has no control %s", qPrintable(test_support::Letter(id)), name);
     return control;
 }
 
 QAction* Screens::Action(WindowId id, const char* name) const {
     auto* action = Window(id)->findChild<QAction*>(QString::fromLatin1(name));
-    if (!action) qFatal("window %d has no menu item %s", static_cast<int>(id), name);
+    if (!action) qFatal("window %s has no menu item %s; its menus: %s", qPrintable(test_support::Letter(id)), name,
+                        qPrintable(test_support::Described(id).MenuOutline()));
     return action;
 }
 
@@ -82,8 +84,7 @@ QWidget* Screens::Target(WindowId id, const char* control) const {
     QWidget* target = window && control ? window->findChild<QWidget*>(QString::fromLatin1(control)) : window;
     if (!target) {
         const QByteArray what = QStringLiteral("no %1 on window %2 to send input to")
-                                    .arg(QString::fromLatin1(control ? control : "window"))
-                                    .arg(static_cast<int>(id))
+                                    .arg(QString::fromLatin1(control ? control : "window"), test_support::Letter(id))
                                     .toLatin1();
         QTest::qFail(what.constData(), __FILE__, __LINE__);
     }
@@ -107,7 +108,10 @@ void Screens::Trigger(WindowId id, const char* action) {
     if (item) {
         item->trigger();
     } else if (window) {
-        const QByteArray what = "no menu item " + QByteArray(action);
+        const QByteArray what = QStringLiteral("no menu item %1 on window %2; its menus: %3")
+                                    .arg(QLatin1String(action), test_support::Letter(id),
+                                         test_support::Described(id).MenuOutline())
+                                    .toLatin1();
         QTest::qFail(what.constData(), __FILE__, __LINE__);
     }
 }
@@ -141,15 +145,27 @@ void Screens::WinGame() {
 }
 
 void Screens::Reach(const QString& state) {
-    const bool about = state.endsWith(QLatin1String("A"));
-    if (about) {
-        Trigger(WindowId::frmHome, "mnuAbout");
+    // The cards first, each from the title's menu item that shows it (in the description of
+    // the windows); then, for cards alone, the title closed through its frame; then the game,
+    // and its victory.
+    bool screen = false;
+    for (const QString& letter : state.split(u'+', Qt::SkipEmptyParts)) {
+        const WindowId id = test_support::WindowOfLetter(letter.at(0));
+        if (id == WindowId::frmHome || id == WindowId::frmCapitals || id == WindowId::frmSRight) {
+            screen = true;
+            continue;
+        }
+        const std::optional<QString> item = test_support::ItemShowing(WindowId::frmHome, id);
+        if (!item)
+            qFatal("Reach(\"%s\"): no menu item of the title screen shows window %s; its menus: %s",
+                   qPrintable(state), qPrintable(letter),
+                   qPrintable(test_support::Described(WindowId::frmHome).MenuOutline()));
+        Trigger(WindowId::frmHome, qPrintable(*item));
         Settle();
     }
-    if (state == QLatin1String("A")) {
-        Trigger(WindowId::frmHome, "mnuExit");
+    if (!screen) {
+        CloseByFrame(WindowId::frmHome);
         Settle();
-        return;
     }
     if (state.startsWith(u'Q') || state.startsWith(u'V')) StartGame();
     if (state.startsWith(u'V')) WinGame();

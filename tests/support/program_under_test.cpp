@@ -55,6 +55,8 @@ void Settle() {
     }
 }
 
+void NoWindowHasThisLetter() {}
+
 QString Letter(app::WindowId id) { return QString(QLatin1Char(screens::Declared(id).letter)); }
 
 app::WindowId WindowOfLetter(QChar letter) {

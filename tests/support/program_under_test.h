@@ -64,6 +64,16 @@ struct PerWindow {
     bool operator==(const PerWindow&) const = default;
 };
 
+// Not constexpr, so a letter no window of screens/windows.h has names this in the error.
+void NoWindowHasThisLetter();
+// The window a letter names, at compile time.
+consteval app::WindowId WindowNamed(char letter) {
+    for (const screens::WindowDeclaration& window : screens::kAllWindows)
+        if (window.letter == letter) return window.id;
+    NoWindowHasThisLetter();
+    return app::WindowId::Count;
+}
+
 QString Letter(app::WindowId id);
 // The window a letter names; a letter that names none stops the run.
 app::WindowId WindowOfLetter(QChar letter);

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace quiz_test {
+namespace test_support {
 
 // How a body run in a forked child ended, with everything it wrote to stderr.
 struct ChildEnd {
@@ -16,4 +16,4 @@ struct ChildEnd {
 // The child returns through _exit(0) if body returns, so no exit handler runs twice.
 ChildEnd RunInChild(const std::function<void()>& body);
 
-}  // namespace quiz_test
+}  // namespace test_support

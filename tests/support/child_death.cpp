@@ -1,4 +1,4 @@
-#include "child_death.h"
+#include "support/child_death.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace quiz_test {
+namespace test_support {
 
 ChildEnd RunInChild(const std::function<void()>& body) {
     int pipeEnds[2];
@@ -47,4 +47,4 @@ ChildEnd RunInChild(const std::function<void()>& body) {
     return end;
 }
 
-}  // namespace quiz_test
+}  // namespace test_support
