@@ -108,16 +108,6 @@ bool IsC(const QString& name) {
     return locale == QLatin1String("C") || locale == QLatin1String("POSIX");
 }
 
-// Whether the locale for messages, as gettext reads it, is C (or none is set): then the
-// messages are English whatever LANGUAGE says, which QLocale alone would follow.
-bool MessagesInC() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString name = qEnvironmentVariable(variable);
-        if (!name.isEmpty()) return IsC(name);
-    }
-    return true;
-}
-
 }  // namespace
 
 QStringList Available() {
@@ -141,7 +131,6 @@ QString Pick(const QString& requested) {
         const QString match = Match(requested);
         return match.isEmpty() ? QStringLiteral("en") : match;
     }
-    if (MessagesInC()) return QStringLiteral("en");
     for (const QString& name : QLocale().uiLanguages()) {
         const QString match = Match(name);
         if (!match.isEmpty()) return match;

@@ -19,8 +19,8 @@ QStringList Available();
 QString Match(const QString& name);
 
 // The language to play in: the one asked for (--language), else the first of the desktop's
-// (QLocale().uiLanguages()) that the game speaks, else English; an unknown code is English,
-// and so is a C or POSIX locale for messages, whatever LANGUAGE lists (as gettext reads them).
+// (QLocale().uiLanguages(): LANGUAGE first, as a desktop's language setting writes it, then
+// the locale) that the game speaks, else English; an unknown code, C and POSIX are English.
 // Needs no application object.
 QString Pick(const QString& requested);
 

@@ -776,7 +776,8 @@ LANGUAGE_CHOICES = dict(
     en=(["--language", "en"], {"LANG": "pl_PL.UTF-8", "LANGUAGE": "pl"}, "en"),
     LANG=([], {"LANG": "it_IT.UTF-8"}, "it"),
     LANGUAGE=([], {"LANG": "de_DE.UTF-8", "LANGUAGE": "ja:pt_BR:de"}, "pt_BR"),
-    C=([], {"LANG": "C", "LANGUAGE": "fr"}, "en"),
+    C=([], {"LANG": "C"}, "en"),
+    LANGUAGE_over_C=([], {"LANG": "C.UTF-8", "LANGUAGE": "fr"}, "fr"),
     English_locale=([], {"LANG": "en_GB.UTF-8", "LANGUAGE": "en_GB:de"}, "en"))
 
 
