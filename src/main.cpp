@@ -107,12 +107,14 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     const CommandLine line = ParseCommandLine(argc, argv);
     if (line.exitNow) return *line.exitNow;
+    // Picked once, before Qt starts: the voice needs it as early as the translators do.
+    const QString code = language::Pick(line.language);
     // The voice connects to the speech service on its own thread, while Qt starts, and
     // speaks the game's language as the service names it ("pt-BR").
     std::optional<speech::Voice> voice;
     if (line.readAloud)
         voice.emplace([](const QString& report) { std::fprintf(stderr, "globetrek: %s\n", qPrintable(report)); },
-                      language::Pick(line.language).replace(u'_', u'-'));
+                      QString(code).replace(u'_', u'-'));
     PreferX11();
     const QtMessageHandler standard = qInstallMessageHandler(StartupMessages);
     // Fontconfig reads the system's font configuration (tens of milliseconds) while Qt
@@ -122,7 +124,7 @@ int main(int argc, char* argv[]) {
     fontConfiguration.join();
     qInstallMessageHandler(standard);
     QApplication::setStyle(new screens::DesignedStyle);
-    if (const QString fault = language::Choose(line.language); !fault.isEmpty())
+    if (const QString fault = language::Choose(code); !fault.isEmpty())
         std::fprintf(stderr, "globetrek: %s; playing in English\n", qPrintable(fault));
 
     // One name for the desktop: the windows' WM_CLASS and Wayland app id are the desktop

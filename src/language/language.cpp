@@ -102,12 +102,6 @@ std::optional<BankNames> ReadBank(const QString& code, const QString& folder, QS
     return bank;
 }
 
-// "C", "POSIX", "C.UTF-8": the locale of no language, whose messages are English.
-bool IsC(const QString& name) {
-    const QString locale = name.section(u'.', 0, 0).section(u'@', 0, 0);
-    return locale == QLatin1String("C") || locale == QLatin1String("POSIX");
-}
-
 }  // namespace
 
 QStringList Available() {
@@ -117,8 +111,9 @@ QStringList Available() {
 
 QString Match(const QString& name) {
     // "pt-BR", "pt_BR.UTF-8", "fr_CA@euro": the language, and the country when there is one.
-    if (IsC(name)) return QStringLiteral("en");
     QString locale = name.section(u'.', 0, 0).section(u'@', 0, 0);
+    // "C", "POSIX", "C.UTF-8": the locale of no language, whose messages are English.
+    if (locale == QLatin1String("C") || locale == QLatin1String("POSIX")) return QStringLiteral("en");
     locale.replace(u'-', u'_');
     const QString language = locale.section(u'_', 0, 0).toLower();
     // Portugal's Portuguese is close enough to Brazil's for a child to read.
