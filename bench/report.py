@@ -93,7 +93,7 @@ def report(floor, bare, game, switched, handlers, bells, args, sound_note, load,
     # Each language against English in the same rounds.
     english = col(in_languages["game"], "startup_ms")
     for kind, runs in in_languages.items():
-        if kind == "game":
+        if kind == "game" or not runs:  # --language-startups 0 measures none
             continue
         ls = col(runs, "startup_ms")
         ratio = statistics.median(ls) / statistics.median(english)
