@@ -8,6 +8,7 @@ import subprocess
 import time
 
 TARGET_STARTUP_RATIO = 0.95
+TARGET_SWITCH_RATIO = 1.0  # either opening of the quiz screen against floor-switch's, medians
 TARGET_LANGUAGE_RATIO = 1.05  # a language's start-up against English's, same rounds
 TARGET_EXTRA_RSS_MIB = 3.0
 TARGET_FRAME_MS = 1000.0 / 60.0
@@ -93,7 +94,7 @@ def report(floor, bare, game, switched, handlers, bells, args, sound_note, load,
     # Each language against English in the same rounds.
     english = col(in_languages["game"], "startup_ms")
     for kind, runs in in_languages.items():
-        if kind == "game":
+        if kind == "game" or not runs:  # --language-startups 0 measures none
             continue
         ls = col(runs, "startup_ms")
         ratio = statistics.median(ls) / statistics.median(english)
@@ -130,11 +131,12 @@ def report(floor, bare, game, switched, handlers, bells, args, sound_note, load,
             fk, gk = col(rounds["switch"], key), col(rounds["game"], key)
             pairs = summary([g - f for f, g in zip(fk, gk)])
             target, met = "", ""
+            ratio = statistics.median(gk) / statistics.median(fk)
             if key in ("key_ms", "again_ms") and desktop == "bare X":
-                target = "≤ %.1f (median)" % TARGET_FRAME_MS
-                met = verdict(statistics.median(gk) <= TARGET_FRAME_MS)
-            add("| %s, %s, ms | %s | %s | %+.1f ms (pairs: median %+.1f, IQR %+.1f to %+.1f) | %s | %s |" % (
-                label, desktop, cell_iqr(fk), cell_iqr(gk),
+                target = "≤ %.1f (median), ≤ %.2fx" % (TARGET_FRAME_MS, TARGET_SWITCH_RATIO)
+                met = verdict(statistics.median(gk) <= TARGET_FRAME_MS and ratio <= TARGET_SWITCH_RATIO)
+            add("| %s, %s, ms | %s | %s | %.2fx, %+.1f ms (pairs: median %+.1f, IQR %+.1f to %+.1f) | %s | %s |" % (
+                label, desktop, cell_iqr(fk), cell_iqr(gk), ratio,
                 statistics.median(gk) - statistics.median(fk),
                 pairs["median"], pairs["q1"], pairs["q3"], target, met))
 

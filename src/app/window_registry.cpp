@@ -28,15 +28,19 @@ WindowRegistry::~WindowRegistry() {
     for (QPointer<QWidget>& window : leaving_) delete window;
 }
 
-void WindowRegistry::SetFactory(WindowId id, Factory factory, Preparation prepare) {
+void WindowRegistry::SetFactory(WindowId id, Factory factory, Preparation prepare, Loader load) {
     Slot& slot = slots_[id];
     slot.factory = std::move(factory);
     slot.prepare = std::move(prepare);
+    slot.load = std::move(load);
+    slot.ahead.reset();
 }
 
-void WindowRegistry::PrepareFirstOpenings() {
-    for (auto& [id, slot] : slots_)
+void WindowRegistry::PrepareOpenings() {
+    for (auto& [id, slot] : slots_) {
         if (Preparation prepare = std::exchange(slot.prepare, {})) prepare();
+        if (slot.load && !slot.window && !slot.ahead && !ended_) slot.ahead = slot.factory(*this);
+    }
 }
 
 QWidget* WindowRegistry::Show(WindowId id) {
@@ -46,8 +50,9 @@ QWidget* WindowRegistry::Show(WindowId id) {
     if (!slot) {
         // A window the program was not taught (main() and the tests teach every one).
         if (!entry.factory) qFatal("window %d has no factory", static_cast<int>(id));
-        std::unique_ptr<QWidget> window = entry.factory(*this);
-        // The load handler ran inside the factory and may already have ended the program.
+        std::unique_ptr<QWidget> window = entry.ahead ? std::move(entry.ahead) : entry.factory(*this);
+        if (entry.load) entry.load(*window);
+        // The load handler ran, in the factory or the loader, and may have ended the program.
         if (ended_) return nullptr;
         slot = window.release();
     }
@@ -79,6 +84,7 @@ void WindowRegistry::End() {
     for (auto& [id, slot] : slots_) {
         if (slot.window) Discard(slot.window);
         slot.window = nullptr;
+        slot.ahead.reset();  // never shown: no handler of it can be running
     }
     RetireLeaving();
     emit ended();
@@ -93,6 +99,11 @@ bool WindowRegistry::IsLoaded(WindowId id) const { return Window(id) != nullptr;
 QWidget* WindowRegistry::Window(WindowId id) const {
     const auto found = slots_.find(id);
     return found == slots_.end() ? nullptr : found->second.window.data();
+}
+
+const QWidget* WindowRegistry::BuiltAhead(WindowId id) const {
+    const auto found = slots_.find(id);
+    return found == slots_.end() ? nullptr : found->second.ahead.get();
 }
 
 void WindowRegistry::Discard(QWidget* window) {

@@ -27,19 +27,24 @@ enum class WindowId { frmHome, frmCapitals, frmSRight, frmAbout, Count };
 // own handler. End closes everything at once. After a handler has returned with no window
 // loaded, the program ends; that check is queued, so a handler may unload its own window and
 // then show another without ending the program in between.
-// PrepareFirstOpenings runs, once, each window's preparation for its first opening: work the
-// idle title screen can do ahead so that a window shows within a frame when it is opened.
+// PrepareOpenings is the idle title screen's work ahead, so that a window shows within a
+// frame when it is opened: each window's preparation for its first opening, once; and, each
+// time, a window that has a loader built and kept hidden, if none is loaded or kept.
+// A window with a loader is built by its factory without its load handler, which the loader
+// runs as Show takes the window (the one kept, or one built then); it is not loaded until
+// then, and its load handler runs inside Show as any window's does.
 class WindowRegistry : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<std::unique_ptr<QWidget>(WindowRegistry&)>;
     using Preparation = std::function<void()>;
+    using Loader = std::function<void(QWidget&)>;
 
     WindowRegistry();
     ~WindowRegistry() override;
 
-    void SetFactory(WindowId id, Factory factory, Preparation prepare = {});
-    void PrepareFirstOpenings();
+    void SetFactory(WindowId id, Factory factory, Preparation prepare = {}, Loader load = {});
+    void PrepareOpenings();
 
     QWidget* Show(WindowId id);
     void Unload(WindowId id);
@@ -47,6 +52,8 @@ public:
 
     bool IsLoaded(WindowId id) const;
     QWidget* Window(WindowId id) const;
+    // The window built for the next opening, hidden and not loaded; nullptr if none is.
+    const QWidget* BuiltAhead(WindowId id) const;
     bool HasEnded() const { return ended_; }
 
     // Called by a window when it is closed through its frame.
@@ -65,7 +72,9 @@ private:
     struct Slot {
         Factory factory;
         Preparation prepare;  // emptied once it has run
+        Loader load;
         QPointer<QWidget> window;
+        std::unique_ptr<QWidget> ahead;  // built, hidden, not loaded: the next one Show takes
     };
     std::map<WindowId, Slot> slots_;
     // An unloaded window waits for its deferred delete; keys already queued for it go on.

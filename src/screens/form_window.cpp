@@ -39,11 +39,24 @@ Canvas::Canvas(std::uint32_t backColour, const QString& picture, QWidget* parent
     // Painted, not set in the palette: the controls on it would take the colour for their
     // frames, and buttons are the system's grey whatever the window's colour.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Its look is the same whether the window is active or not, so the window's activation
+    // repaints the controls that change with it, not the whole picture again.
+    QPalette same = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        same.setBrush(QPalette::Inactive, r, same.brush(QPalette::Active, r));
+    }
+    setPalette(same);
 }
 
-void Canvas::paintEvent(QPaintEvent*) {
+void Canvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), back_);
+    // The colour only where an opaque picture leaves room: a new window's first paint is the
+    // first touch of its pixels, and once over them is enough.
+    QRegion back(event->rect());
+    if (!picture_.hasAlphaChannel())
+        back -= QRect(QPoint(0, 0), picture_.deviceIndependentSize().toSize());
+    for (const QRect& part : back) painter.fillRect(part, back_);
     painter.drawPixmap(0, 0, picture_);
 }
 

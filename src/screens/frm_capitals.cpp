@@ -150,6 +150,10 @@ frmCapitals::frmCapitals(app::WindowRegistry& registry, const app::Services& ser
     BuildControls();
     BuildMenus();
     FitClientArea();
+}
+
+void frmCapitals::Load() {
+    listening::EventHold::Instance().WhileBuilt(this);
     Form_Load();
 }
 

@@ -61,7 +61,11 @@ QString ControlName(const ControlDesign& design);
 class frmCapitals : public FormWindow {
 public:
     static constexpr app::WindowId kId = app::WindowId::frmCapitals;
+    // Builds the screen, hidden and with no question yet: the registry builds it while the
+    // title screen waits, and loads it as it opens.
     frmCapitals(app::WindowRegistry& registry, const app::Services& services);
+    // The load handler: the first question, as the screen opens.
+    void Load();
 
     // Does ahead what the first opening would otherwise spend before its first paint:
     // decoding the map, and loading the fonts and rasterising the glyphs of every text the

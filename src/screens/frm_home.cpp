@@ -27,14 +27,14 @@ frmHome::frmHome(app::WindowRegistry& registry) : FormWindow(registry, kId, kDes
 }
 
 bool frmHome::eventFilter(QObject* watched, QEvent* event) {
-    // Once the title is painted, the other windows' first openings are prepared in the idle
-    // time before the key, so the next screen shows within a frame of it. Not at once: the
+    // Once the title is painted, the other windows' openings are prepared in the idle time
+    // before the key, so the next screen shows within a frame of it. Not at once: the
     // title's pixels, and the window's mapping, reach the display only when the event loop
     // next waits, which a zero timer would put off until the preparation is done.
     if (watched == Client() && event->type() == QEvent::Paint) {
         Client()->removeEventFilter(this);
         QTimer::singleShot(kPrepareAfterPaintMs, this,
-                           [this] { registry_.PrepareFirstOpenings(); });
+                           [this] { registry_.PrepareOpenings(); });
     }
     return FormWindow::eventFilter(watched, event);
 }

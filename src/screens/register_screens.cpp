@@ -15,7 +15,7 @@ void RegisterScreens(app::WindowRegistry& registry, app::Services services) {
                 listening::SayOnAppearing(*made, id, services);
                 return made;
             },
-            window.prepare);
+            window.prepare, window.load);
     }
 }
 

@@ -23,6 +23,9 @@ struct WindowDeclaration {
     char letter;  // its name in the window notation of tests and logs: "T+A"
     std::unique_ptr<QWidget> (*make)(app::WindowRegistry& registry, const app::Services& services);
     void (*prepare)();  // done while the title screen waits, once; nullptr for nothing
+    // For a window built ahead while the title screen waits: its load handler, run as it is
+    // shown (the constructor then runs none); nullptr for a window that loads as it is built.
+    void (*load)(QWidget& window);
 };
 
 // A window built with the services if it takes them.
@@ -35,12 +38,16 @@ std::unique_ptr<QWidget> Make(app::WindowRegistry& registry, const app::Services
     }
 }
 
-// A window's row: its id as the class declares it, and its PrepareFirstOpening if it has one.
+// A window's row: its id as the class declares it, its PrepareFirstOpening and its Load if it
+// has them.
 template <class Window>
 constexpr WindowDeclaration Declare(char letter) {
     void (*prepare)() = nullptr;
     if constexpr (requires { Window::PrepareFirstOpening(); }) prepare = &Window::PrepareFirstOpening;
-    return {Window::kId, letter, &Make<Window>, prepare};
+    void (*load)(QWidget&) = nullptr;
+    if constexpr (requires(Window& window) { window.Load(); })
+        load = [](QWidget& window) { static_cast<Window&>(window).Load(); };
+    return {Window::kId, letter, &Make<Window>, prepare, load};
 }
 
 // In the order of app::WindowId.

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using app::WindowId;
 
@@ -69,6 +70,7 @@ private slots:
     void otherInputToLeavingWindowIsDropped();
     void showRestoresMinimisedWindow();
     void preparationRunsOnce();
+    void windowBuiltAheadIsLoadedAsItOpens();
 };
 
 void WindowRegistryTest::keyIntoLeavingWindow_data() {
@@ -157,10 +159,62 @@ void WindowRegistryTest::preparationRunsOnce() {
     layer.registry.SetFactory(WindowId::frmCapitals,
                               [](app::WindowRegistry&) { return std::make_unique<Pane>(); },
                               [&prepared] { ++prepared; });
-    layer.registry.PrepareFirstOpenings();
-    layer.registry.PrepareFirstOpenings();
+    layer.registry.PrepareOpenings();
+    layer.registry.PrepareOpenings();
 
     QCOMPARE(prepared, 1);
+}
+
+// A window with a loader is built while the title waits and loaded only as it opens: each
+// game gets a fresh one, and one built ahead is no window of the program's until then.
+void WindowRegistryTest::windowBuiltAheadIsLoadedAsItOpens() {
+    Layer layer;
+    int built = 0;
+    std::vector<QWidget*> loaded;
+    layer.registry.SetFactory(
+        WindowId::frmCapitals,
+        [&built](app::WindowRegistry&) {
+            ++built;
+            return std::make_unique<Pane>();
+        },
+        {}, [&loaded](QWidget& window) { loaded.push_back(&window); });
+
+    layer.registry.PrepareOpenings();
+    layer.registry.PrepareOpenings();
+    QCOMPARE(built, 1);
+    QVERIFY(loaded.empty());
+    QVERIFY(!layer.registry.IsLoaded(WindowId::frmCapitals));
+    const QWidget* kept = layer.registry.BuiltAhead(WindowId::frmCapitals);
+    QVERIFY(kept);
+    QVERIFY2(!kept->windowHandle(), "a window built ahead is no window on the desktop yet");
+
+    Pane* first = layer.Show(u'Q');
+    QCOMPARE(first, kept);
+    QVERIFY(!layer.registry.BuiltAhead(WindowId::frmCapitals));
+    QCOMPARE(built, 1);
+    QCOMPARE(loaded, std::vector<QWidget*>{first});
+    layer.registry.PrepareOpenings();  // loaded: none is built beside it
+    QCOMPARE(built, 1);
+
+    layer.Show(u'T');
+    layer.Unload(u'Q');
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    layer.registry.PrepareOpenings();
+    QCOMPARE(built, 2);
+    layer.Unload(u'T');
+    layer.registry.End();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!layer.registry.BuiltAhead(WindowId::frmCapitals));
+    QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "the window built ahead ends with the program");
+
+    // Without one built ahead, it is built as it opens, and loaded all the same.
+    Layer again;
+    again.registry.SetFactory(WindowId::frmCapitals,
+                              [](app::WindowRegistry&) { return std::make_unique<Pane>(); }, {},
+                              [&loaded](QWidget& window) { loaded.push_back(&window); });
+    loaded.clear();
+    QWidget* opened = again.Show(u'Q');
+    QCOMPARE(loaded, std::vector<QWidget*>{opened});
 }
 
 QTEST_MAIN(WindowRegistryTest)

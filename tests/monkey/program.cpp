@@ -437,11 +437,12 @@ QString Program::Check(const Model& m) const {
     QStringList problems;
 
     // Which windows are alive, deferred deletes done: each class at most once, and exactly
-    // the windows the rules say are loaded.
+    // the windows the rules say are loaded; a window built ahead for its next opening is
+    // none of them until it opens.
     test_support::PerWindow<int> alive;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         const std::optional<Win> c = test_support::KindOf(widget);
-        if (!c) continue;
+        if (!c || widget == Registry().BuiltAhead(*c)) continue;
         ++alive[*c];
         if (!widget->isVisible()) problems << QStringLiteral("a hidden %1 is still alive").arg(Letter(*c));
     }
