@@ -112,9 +112,7 @@ QString ControlName(const ControlDesign& design) {
 }
 
 void frmCapitals::PrepareFirstOpening() {
-    // The map; the sleigh is small, and would bring the GIF plug-in in before it is needed.
-    Picture(QString::fromLatin1(kDesign.picture));
-
+    // (The map and the sleigh are decoded as the screen is built ahead, just after this.)
     // Each character once, in each control's font: the glyph caches are the font engines',
     // shared by every raster paint, so one offscreen paint in the window's pixel format fills
     // them. The panels and the country label show the bank's names; the others their own.

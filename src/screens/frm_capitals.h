@@ -68,8 +68,8 @@ public:
     void Load();
 
     // Does ahead what the first opening would otherwise spend before its first paint:
-    // decoding the map, and loading the fonts and rasterising the glyphs of every text the
-    // screen can show. Shows and plays nothing. The registry runs it once (screens/windows.h).
+    // loading the fonts and rasterising the glyphs of every text the screen can show. Shows
+    // and plays nothing. The registry runs it once (screens/windows.h).
     static void PrepareFirstOpening();
 
     std::int16_t QuesNum() const { return QuesNum_; }
