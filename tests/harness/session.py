@@ -57,16 +57,16 @@ def stop(process, grace=3.0):
         process.wait()
 
 
-def wait_for(predicate, timeout, what, process=None, log=None):
-    """Polls predicate() until it is true; ServerFailed when the deadline passes first or the
-    process it waits on has ended."""
+def wait_for(predicate, timeout, what, process=None, log=None, interval=0.02):
+    """Polls predicate() every `interval` seconds until it is true; ServerFailed when the
+    deadline passes first or the process it waits on has ended."""
     deadline = time.monotonic() + timeout
     while not predicate():
         ended = process is not None and process.poll() is not None
         if ended or time.monotonic() > deadline:
             raise ServerFailed("%s %s%s" % (what, "exited" if ended else "did not come up",
                                             "; see " + log if log else ""))
-        time.sleep(0.02)
+        time.sleep(interval)
 
 
 class Session:
